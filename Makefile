@@ -1,0 +1,39 @@
+# Entry points for people and CI; CMake does the building.
+#   make run            build a release binary and compile the bundled example
+#   make test           build everything and run every test through CTest
+#   make test-sanitize  the same under AddressSanitizer and UBSan
+#   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
+#   make bench          build and run the micro-benchmarks
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WERROR ?= $(if $(CI),ON,OFF)
+CMAKE ?= cmake
+EXAMPLE ?= examples/guide.txt
+RUN_DIR := build/run
+
+.PHONY: run test test-sanitize fuzz bench clean
+
+build/release/frontend/koru: FORCE
+	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
+	$(CMAKE) --build build/release --target koru -j $(JOBS)
+
+run: build/release/frontend/koru
+	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
+	build/release/frontend/koru $(EXAMPLE) $(RUN_DIR)/guide.HLP </dev/null
+	@ls -l $(RUN_DIR)
+	@cat $(RUN_DIR)/guide.H 2>/dev/null || true
+
+test:
+	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKORU_WERROR=$(WERROR)
+	$(CMAKE) --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	$(CMAKE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
+	$(CMAKE) --build build/sanitize -j $(JOBS)
+	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build
+
+FORCE:

@@ -1,0 +1,15 @@
+# The warning set every target of the project is built with.
+set(KORU_WARNINGS
+  -Wall              # the common set
+  -Wextra            # unused parameters, sign comparisons, missing initialisers
+  -Wpedantic         # stay within standard C++20
+  -Wshadow           # a local hiding a member or an outer local is a bug magnet
+  -Wnon-virtual-dtor # every polymorphic base is deleted through a base pointer
+  -Wold-style-cast   # casts say what they do
+  -Wcast-align
+  -Woverloaded-virtual
+  -Wimplicit-fallthrough
+)
+if(KORU_WERROR)
+  list(APPEND KORU_WARNINGS -Werror)
+endif()

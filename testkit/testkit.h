@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes out of scope.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of a name inside the directory.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers; bytes are taken as they are.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+struct RunResult {
+  int exitCode = -1;  // the exit status, or 128 + signal when killed
+  std::string out;    // everything written to standard output
+  std::string err;    // everything written to standard error
+};
+
+// Runs a program with the given arguments in a working directory. Standard
+// input is a pipe that receives `input` and is then closed.
+RunResult runProgram(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& input, const std::string& workDir);
+
+// The koru binary under test, from the KORU_BIN environment variable.
+std::string koruBinary();
+
+// runProgram on the koru binary.
+RunResult runKoru(const std::vector<std::string>& args,
+                  const std::string& input, const std::string& workDir);
+
+// Hex dump ("4D 55 50 4B") for readable comparisons of binary data.
+std::string hex(const std::string& bytes);
+
+}  // namespace testkit
