@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Opens the source, the symbol file and the help file, compiles the source
+// into them and closes them again. Returns the exit status of a complete run
+// (0); errors end the process from inside.
+int runCompilation(const std::string& sourceName, const std::string& helpName,
+                   const std::string& symbolName);
