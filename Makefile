@@ -3,7 +3,8 @@
 #   make test           build everything and run every test through CTest
 #   make test-sanitize  the same under AddressSanitizer and UBSan
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
-#   make bench          build and run the micro-benchmarks
+#   make bench          compile synthetic sources of 1 to 100 MB, print figures
+#   make bench-micro    build and run the micro-benchmarks of the hot paths
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
@@ -11,7 +12,7 @@ CMAKE ?= cmake
 EXAMPLE ?= examples/guide.txt
 RUN_DIR := build/run
 
-.PHONY: run test test-sanitize fuzz bench clean
+.PHONY: run test test-sanitize fuzz bench bench-micro clean
 
 build/release/frontend/koru: FORCE
 	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
@@ -32,6 +33,14 @@ test-sanitize:
 	$(CMAKE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+bench:
+	bench/run
+
+bench-micro:
+	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_BENCH=ON
+	$(CMAKE) --build build/bench --target koru_bench -j $(JOBS)
+	build/bench/bench/koru_bench
 
 clean:
 	rm -rf build
