@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "frontend/command_line.h"
 
-int main() {
-  std::fputs("Help Compiler  Version 1.0\n", stdout);
-  return 1;
+int main(int argc, char** argv) {
+  return koruMain(argc, argv);
 }

@@ -1,0 +1,24 @@
+#include "frontend/overwrite_prompt.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+void askOverwrite(const std::string& name) {
+  if (!pathExists(name)) return;
+  // The banner comes first on the screen even when standard output is a
+  // pipe.
+  std::fflush(stdout);
+  std::fputs("File already exists: ", stderr);
+  std::fputs(name.c_str(), stderr);
+  std::fputs(".  Overwrite? (y/n) ", stderr);
+  const int key = readKeystroke();
+  // At the end of input there is no key to show, only the end of the line.
+  if (key != noKeystroke) std::fputc(key, stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  if (key == 'y' || key == 'Y') return;
+  exitProcess(1);
+}
