@@ -1,0 +1,68 @@
+#include "translate/line_reader.h"
+
+#include <cstring>
+
+#include "frontend/diagnostics.h"
+#include "translate/wrapping.h"
+
+char lineBuffer[256];
+bool linePending = false;
+
+namespace {
+
+// lineBuffer holds the end mark, not a line of the source. A source line may
+// itself be the character 26, so the text alone cannot tell.
+bool holdsEndMark = false;
+
+// A line of the source that has been given back at the very end: the last
+// line, without a line end, of a source that is now at its end.
+bool sourceLinePending() {
+  return linePending && !holdsEndMark && lineBuffer[0] != '\0';
+}
+
+}  // namespace
+
+char* nextSourceLine(TSourceStream& source) {
+  if (source.atEnd() && !sourceLinePending()) {
+    lineBuffer[0] = endMark;
+    lineBuffer[1] = '\0';
+    holdsEndMark = true;
+    return lineBuffer;
+  }
+  if (!linePending) {
+    std::size_t length = source.readLine(lineBuffer, sizeof lineBuffer - 1);
+    lineBuffer[length] = '\0';
+    holdsEndMark = false;
+  }
+  linePending = false;
+  lineNumber = wrappingAdd(lineNumber, 1);
+  return lineBuffer;
+}
+
+void pushBackLine(const char* text) {
+  if (text != lineBuffer) {
+    std::size_t length = std::strlen(text);
+    if (length > sizeof lineBuffer - 1) length = sizeof lineBuffer - 1;
+    std::memcpy(lineBuffer, text, length);
+    lineBuffer[length] = '\0';
+  }
+  linePending = true;
+  lineNumber = wrappingAdd(lineNumber, -1);
+}
+
+void seekNonEmptyLine(TSourceStream& source) {
+  while (nextSourceLine(source)[0] == '\0') {
+  }
+  pushBackLine(lineBuffer);
+}
+
+bool sourceFinished(const TSourceStream& source) {
+  return source.atEnd() && !sourceLinePending();
+}
+
+void resetLineReader() {
+  lineBuffer[0] = '\0';
+  linePending = false;
+  holdsEndMark = false;
+  lineNumber = 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "translate/source_stream.h"
+
+// The line that stands for the end of the source: the single character 26.
+inline constexpr char endMark = 26;
+
+// The current line, zero-terminated, at most 255 characters, without its
+// line end. Every read overwrites it.
+extern char lineBuffer[256];
+
+// True when the line in lineBuffer was given back and is delivered again by
+// the next read.
+extern bool linePending;
+
+// Fills lineBuffer with the next line of the source (or the line given back,
+// or the end mark once the source is at its end), counts it in lineNumber
+// and returns lineBuffer. A last line without a line end that was given back
+// is still delivered before the end mark.
+char* nextSourceLine(TSourceStream& source);
+
+// Makes `text` the line that the next nextSourceLine returns; uncounts it.
+void pushBackLine(const char* text);
+
+// Reads past empty lines and gives the first non-empty one back (the end
+// mark at the end of the source).
+void seekNonEmptyLine(TSourceStream& source);
+
+// True when the source is at its end and no line of it is still waiting to
+// be delivered.
+bool sourceFinished(const TSourceStream& source);
+
+// Forgets any given-back line and sets lineNumber to 0, ready for a new
+// source.
+void resetLineReader();

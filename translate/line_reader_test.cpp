@@ -1,0 +1,181 @@
+#include "translate/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+using Lines = std::vector<std::pair<std::string, int>>;
+
+class LineReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetLineReader(); }
+
+  // Every line up to the first end mark, with the line number it got.
+  static Lines readAll(TSourceStream& source) {
+    Lines lines;
+    for (int guard = 0; guard < 10000; ++guard) {
+      std::string line = nextSourceLine(source);
+      if (line == std::string(1, endMark) && source.atEnd()) return lines;
+      lines.emplace_back(line, lineNumber);
+    }
+    ADD_FAILURE() << "no end mark";
+    return lines;
+  }
+
+  static Lines readAll(const std::string& bytes) {
+    TSourceStream source(bytes);
+    return readAll(source);
+  }
+};
+
+TEST_F(LineReaderTest, SplitsLinesAndCountsThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string l255(255, 'x');
+  const Case cases[] = {
+      // The read that consumes the last line end is not yet the end.
+      {"line end at the end", "A\n", {{"A", 1}, {"", 2}}},
+      {"no line end at the end", "A", {{"A", 1}}},
+      {"empty source", "", {{"", 1}}},
+      {"empty lines", "\n\n", {{"", 1}, {"", 2}, {"", 3}}},
+      {"CR LF", "A\r\nB\r\n", {{"A", 1}, {"B", 2}, {"", 3}}},
+      {"lone CR is a character", "A\rB\n", {{"A\rB", 1}, {"", 2}}},
+      {"CR at the very end", "A\r", {{"A\r", 1}}},
+      {"blanks and tabs are kept", "  \t x \n", {{"  \t x ", 1}, {"", 2}}},
+      {"300 characters",
+       std::string(300, 'y') + "\n",
+       {{std::string(255, 'y'), 1}, {std::string(45, 'y'), 2}, {"", 3}}},
+      // The read that consumes the line end of a 255-character line gives
+      // an extra empty line.
+      {"exactly 255", l255 + "\nB\n", {{l255, 1}, {"", 2}, {"B", 3}, {"", 4}}},
+      {"exactly 255 with CR LF",
+       l255 + "\r\nB",
+       {{l255, 1}, {"", 2}, {"B", 3}}},
+      {"254 and CR LF",
+       std::string(254, 'z') + "\r\nB",
+       {{std::string(254, 'z'), 1}, {"B", 2}}},
+      {"255 at the end", l255, {{l255, 1}, {"", 2}}},
+  };
+  for (const Case& c : cases) {
+    resetLineReader();
+    EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+  }
+}
+
+TEST_F(LineReaderTest, EndMarksAreNotCounted) {
+  TSourceStream source(std::string_view("A"));
+  nextSourceLine(source);
+  EXPECT_TRUE(source.atEnd());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(nextSourceLine(source), "\x1a");
+    EXPECT_EQ(lineNumber, 1);
+  }
+  // Giving an end mark back still uncounts it.
+  pushBackLine(lineBuffer);
+  EXPECT_EQ(lineNumber, 0);
+  EXPECT_STREQ(nextSourceLine(source), "\x1a");
+  EXPECT_EQ(lineNumber, 0);
+  EXPECT_TRUE(sourceFinished(source));
+}
+
+TEST_F(LineReaderTest, GivenBackLineComesAgainWithItsNumber) {
+  TSourceStream source(std::string_view("one\ntwo\n"));
+  nextSourceLine(source);
+  std::string copy = nextSourceLine(source);
+  pushBackLine(copy.c_str());
+  EXPECT_TRUE(linePending);
+  EXPECT_EQ(lineNumber, 1);
+  EXPECT_STREQ(nextSourceLine(source), "two");
+  EXPECT_EQ(lineNumber, 2);
+  EXPECT_FALSE(linePending);
+}
+
+TEST_F(LineReaderTest, LastLineWithoutLineEndIsDeliveredWhenGivenBack) {
+  TSourceStream source(std::string_view("one\n.topic B"));
+  nextSourceLine(source);
+  std::string copy = nextSourceLine(source);
+  ASSERT_TRUE(source.atEnd());
+  pushBackLine(copy.c_str());
+  EXPECT_FALSE(sourceFinished(source));
+  EXPECT_STREQ(nextSourceLine(source), ".topic B");
+  EXPECT_EQ(lineNumber, 2);
+  EXPECT_TRUE(sourceFinished(source));
+  EXPECT_STREQ(nextSourceLine(source), "\x1a");
+}
+
+TEST_F(LineReaderTest, SourceLineOfCharacter26IsNotTakenForTheEndMark) {
+  TSourceStream source(std::string_view("\x1a"));
+  std::string copy = nextSourceLine(source);
+  pushBackLine(copy.c_str());
+  EXPECT_STREQ(nextSourceLine(source), "\x1a");
+  EXPECT_EQ(lineNumber, 1);
+  // This one is the end mark; given back, it stays the end mark.
+  copy = nextSourceLine(source);
+  pushBackLine(copy.c_str());
+  EXPECT_TRUE(sourceFinished(source));
+  EXPECT_STREQ(nextSourceLine(source), "\x1a");
+  EXPECT_EQ(lineNumber, 0);
+}
+
+TEST_F(LineReaderTest, EmptyLineGivenBackAtTheEndIsNotDelivered) {
+  TSourceStream source(std::string_view("A\n"));
+  nextSourceLine(source);
+  nextSourceLine(source);
+  pushBackLine("");
+  EXPECT_TRUE(sourceFinished(source));
+  EXPECT_STREQ(nextSourceLine(source), "\x1a");
+  EXPECT_EQ(lineNumber, 1);
+}
+
+TEST_F(LineReaderTest, SeekNonEmptyLineGivesTheLineBack) {
+  TSourceStream source(std::string_view("\n\nX\n"));
+  seekNonEmptyLine(source);
+  EXPECT_TRUE(linePending);
+  EXPECT_EQ(lineNumber, 2);
+  EXPECT_STREQ(nextSourceLine(source), "X");
+  EXPECT_EQ(lineNumber, 3);
+  // At the end it is the end mark that is given back.
+  seekNonEmptyLine(source);
+  EXPECT_EQ(lineNumber, 3);
+  EXPECT_TRUE(sourceFinished(source));
+}
+
+TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
+  testkit::ScopedTempDir dir;
+  // Lines of 99 characters and CR LF; line 648 is shorter, so that its CR is
+  // the last byte of the first 64 KiB block and its LF the first of the next.
+  std::vector<std::string> expected;
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back(std::string(i == 648 ? 87 : 99, 'a' + i % 26));
+    bytes += expected.back() + "\r\n";
+  }
+  ASSERT_EQ(bytes[65535], '\r');
+  testkit::writeFile(dir.file("big.txt"), bytes);
+  TSourceStream source;
+  ASSERT_TRUE(source.open(dir.file("big.txt")));
+  Lines lines = readAll(source);
+  ASSERT_EQ(lines.size(), 3001u);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(lines[i].first, expected[i]) << i;
+  EXPECT_EQ(lines.back(), (std::pair<std::string, int>("", 3001)));
+}
+
+TEST_F(LineReaderTest, OpenFailsForMissingFilesAndDirectories) {
+  testkit::ScopedTempDir dir;
+  TSourceStream missing;
+  EXPECT_FALSE(missing.open(dir.file("absent.txt")));
+  TSourceStream directory;
+  EXPECT_FALSE(directory.open(dir.path()));
+}
+
+}  // namespace

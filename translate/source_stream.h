@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The help source as a stream of bytes, read in large blocks and handed out
+// one physical line piece at a time. It has the end-of-file state that the
+// line reader tests: set by the read that meets the end of the source.
+class TSourceStream {
+ public:
+  // An empty source.
+  TSourceStream() = default;
+  // A source over bytes held by the caller, which must outlive the stream.
+  explicit TSourceStream(std::string_view bytes);
+  ~TSourceStream();
+  TSourceStream(const TSourceStream&) = delete;
+  TSourceStream& operator=(const TSourceStream&) = delete;
+
+  // Opens the named file and reads its first block. False when the file
+  // cannot be opened or cannot be read (a directory, no permission).
+  bool open(const std::string& name);
+
+  // Reads at most `limit` characters up to the next line end into `dest`
+  // (no terminator) and returns their number. The line end (LF or CR LF) is
+  // consumed; after `limit` characters nothing further is consumed. A read
+  // that meets the end of the source sets the end-of-file state. A read
+  // error ends the process through reportError.
+  std::size_t readLine(char* dest, std::size_t limit);
+
+  // True once a read has met the end of the source.
+  bool atEnd() const { return endReached; }
+
+ private:
+  // Keeps the unread bytes, appends the next block after them; false when
+  // nothing more could be read.
+  bool refill();
+
+  std::FILE* file = nullptr;
+  std::string fileName;
+  std::unique_ptr<char[]> block;
+  const char* next = nullptr;  // first unread byte
+  const char* last = nullptr;  // one past the last buffered byte
+  bool drained = true;         // the file has given its last byte
+  bool endReached = false;
+};
