@@ -1,0 +1,142 @@
+#include "translate/paragraph_reader.h"
+
+#include <cstring>
+
+#include "frontend/diagnostics.h"
+#include "translate/line_reader.h"
+#include "translate/wrapping.h"
+
+char paraText[paraTextLimit + 1];
+std::int32_t paraLength = 0;
+
+namespace {
+
+constexpr char boundBlank = '\xff';
+
+void copyLine(char* copy, const char* line) {
+  std::memcpy(copy, line, std::strlen(line) + 1);
+}
+
+}  // namespace
+
+TLinkNote::TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
+                     std::uint8_t aTextSpan)
+    : target(aTarget), textPos(aTextPos), textSpan(aTextSpan) {}
+
+TLinkNote::~TLinkNote() {
+  // Unlinks the list one note at a time instead of recursing.
+  while (nextNote) nextNote = std::move(nextNote->nextNote);
+}
+
+void TLinkList::clear() {
+  first.reset();
+  last = nullptr;
+}
+
+bool endsParagraph(TParaMode mode) {
+  const char c = lineBuffer[0];
+  if (c == '\0' || c == '.' || c == endMark) return true;
+  if (mode == TParaMode::wrapped) return c == ' ';
+  if (mode == TParaMode::fixed) return c != ' ';
+  return false;
+}
+
+void appendLineText(std::string_view line, bool wrapped) {
+  const auto length = static_cast<std::int32_t>(line.size());
+  if (paraLength + length > paraTextLimit) reportError("Text too long");
+  std::memcpy(paraText + paraLength, line.data(), line.size());
+  paraLength += length;
+  paraText[paraLength++] = wrapped ? ' ' : '\n';
+}
+
+void noteLink(std::string_view target, std::int32_t position, int length,
+              TLinkList& links) {
+  auto note = std::make_unique<TLinkNote>(target, position,
+                                          static_cast<std::uint8_t>(length));
+  TLinkNote* added = note.get();
+  if (links.last == nullptr)
+    links.first = std::move(note);
+  else
+    links.last->nextNote = std::move(note);
+  links.last = added;
+}
+
+void deleteChars(char* text, int index, int count) {
+  char* gap = text + index;
+  std::memmove(gap, gap + count, std::strlen(gap + count) + 1);
+}
+
+void bindBlanks(char* text, int first, int count) {
+  for (int i = first; i < first + count; ++i)
+    if (text[i] == ' ') text[i] = boundBlank;
+}
+
+void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links) {
+  int search = 0;
+  for (;;) {
+    const char* open = std::strchr(line + search, '{');
+    if (open == nullptr) return;
+    const int p = static_cast<int>(open - line);
+    if (line[p + 1] == '{') {
+      deleteChars(line, p + 1, 1);
+      // The character after the literal brace is passed over.
+      search = p + 2;
+      if (search > static_cast<int>(std::strlen(line))) return;
+      continue;
+    }
+    const char* close = std::strchr(line + p + 1, '}');
+    if (close == nullptr) reportError("Unterminated topic reference.");
+    const char* body = line + p + 1;
+    const int bodyLength = static_cast<int>(close - body);
+    const std::int32_t position =
+        wrappingAdd(wrappingAdd(topicOffset, paraLength), p + 1);
+    const auto* colon = static_cast<const char*>(
+        std::memchr(body, ':', static_cast<std::size_t>(bodyLength)));
+    int textLength = bodyLength;
+    if (colon != nullptr) {
+      textLength = static_cast<int>(colon - body);
+      noteLink(std::string_view(colon + 1, static_cast<std::size_t>(
+                                               bodyLength - textLength - 1)),
+               position, textLength, links);
+      deleteChars(line, p + 1 + textLength, bodyLength - textLength);
+    } else {
+      noteLink(std::string_view(body, static_cast<std::size_t>(bodyLength)),
+               position, bodyLength, links);
+    }
+    bindBlanks(line, p + 1, textLength);
+    deleteChars(line, p + 1 + textLength, 1);
+    deleteChars(line, p, 1);
+    search = p + textLength - 1 < 0 ? 0 : p + textLength - 1;
+  }
+}
+
+std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
+                                                 std::int32_t& topicOffset,
+                                                 TLinkList& links) {
+  paraLength = 0;
+  TParaMode mode = TParaMode::undecided;
+  char line[sizeof lineBuffer];
+  copyLine(line, nextSourceLine(source));
+  // Empty lines before the paragraph become its leading line feeds.
+  while (line[0] == '\0') {
+    appendLineText("", false);
+    copyLine(line, nextSourceLine(source));
+  }
+  if (endsParagraph(TParaMode::undecided)) {
+    pushBackLine(line);
+    return nullptr;
+  }
+  do {
+    if (mode == TParaMode::undecided)
+      mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
+    extractLinks(line, topicOffset, links);
+    appendLineText(line, mode == TParaMode::wrapped);
+    copyLine(line, nextSourceLine(source));
+  } while (!endsParagraph(mode));
+  pushBackLine(line);
+  auto paragraph = std::make_unique<THelpParagraph>(
+      std::string_view(paraText, static_cast<std::size_t>(paraLength)),
+      mode == TParaMode::wrapped);
+  topicOffset = wrappingAdd(topicOffset, paraLength);
+  return paragraph;
+}

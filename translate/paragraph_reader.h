@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "helpfile/help_topic.h"
+#include "translate/source_stream.h"
+
+// One cross reference found in a topic's text.
+struct TLinkNote {
+  TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
+            std::uint8_t aTextSpan);
+  ~TLinkNote();
+
+  std::string target;     // may contain blanks, may be empty
+  std::int32_t textPos;   // first character of the link text, from 1
+  std::uint8_t textSpan;  // number of characters of the link text
+  std::unique_ptr<TLinkNote> nextNote;
+};
+
+// The cross references of one topic, in the order of the text.
+struct TLinkList {
+  // Frees every note.
+  void clear();
+
+  std::unique_ptr<TLinkNote> first;
+  TLinkNote* last = nullptr;
+};
+
+// How the lines of a paragraph are joined.
+enum class TParaMode { undecided, wrapped, fixed };
+
+// Most bytes a paragraph may hold before its last line's separator.
+inline constexpr std::int32_t paraTextLimit = 4096;
+
+// The text of the paragraph being read; the separator after the last line
+// may take one byte beyond the limit.
+extern char paraText[paraTextLimit + 1];
+extern std::int32_t paraLength;
+
+// Reads the next paragraph of the topic, noting its cross references in
+// `links`; null when the topic has no further paragraph. `topicOffset` is
+// the number of text bytes of the topic so far, and grows by the paragraph.
+std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
+                                                 std::int32_t& topicOffset,
+                                                 TLinkList& links);
+
+// Whether the line in lineBuffer ends a paragraph of the mode: an empty
+// line, a header ("."), the end mark, or a change of indentation.
+bool endsParagraph(TParaMode mode);
+
+// Appends the line and a separator (blank when wrapped, else line feed) to
+// paraText; "Text too long" when the line does not fit.
+void appendLineText(std::string_view line, bool wrapped);
+
+// Notes and removes the cross references of a zero-terminated line, in
+// place: "{text}" and "{text:target}" leave the text with its blanks turned
+// into 0xFF; "{{" leaves one "{". Examples (offsets 0):
+//   "abc {Foo} def"  => "abc Foo def", ("Foo", 5, 3)
+//   "a {b:c} {d}"    => "a b d", ("c", 3, 1), ("d", 5, 1)
+//   "{see: Target}"  => "see", (" Target", 1, 3)
+//   "{{x}"           => "{x}", nothing noted
+//   "a}b{c}"         => "a}bc", ("c", 4, 1)
+void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links);
+
+// Appends a note with a copy of the target.
+void noteLink(std::string_view target, std::int32_t position, int length,
+              TLinkList& links);
+
+// Removes `count` characters at `index` of a zero-terminated string.
+void deleteChars(char* text, int index, int count);
+
+// Turns every blank among `count` characters from `first` into 0xFF.
+void bindBlanks(char* text, int first, int count);

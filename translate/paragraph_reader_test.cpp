@@ -1,0 +1,155 @@
+#include "translate/paragraph_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "translate/line_reader.h"
+
+namespace {
+
+struct Note {
+  std::string target;
+  int textPos;
+  int textSpan;
+  bool operator==(const Note&) const = default;
+};
+
+std::vector<Note> notesOf(const TLinkList& links) {
+  std::vector<Note> notes;
+  for (const TLinkNote* n = links.first.get(); n != nullptr;
+       n = n->nextNote.get())
+    notes.push_back({n->target, n->textPos, n->textSpan});
+  return notes;
+}
+
+TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
+  struct Case {
+    const char* line;
+    const char* text;
+    std::vector<Note> notes;
+  } cases[] = {
+      {"abc {Foo} def", "abc Foo def", {{"Foo", 5, 3}}},
+      {"see {the topic:Target} now",
+       "see the\xfftopic now",
+       {{"Target", 5, 9}}},
+      {"x {a b c} y {d:e f}",
+       "x a\xff"
+       "b\xff"
+       "c y d",
+       {{"a b c", 3, 5}, {"e f", 11, 1}}},
+      {"{a}{b}", "ab", {{"a", 1, 1}, {"b", 2, 1}}},
+      {"{a} and {b}", "a and b", {{"a", 1, 1}, {"b", 7, 1}}},
+      {"a {b:c} {d}", "a b d", {{"c", 3, 1}, {"d", 5, 1}}},
+      // The target is taken verbatim, leading blank included.
+      {"{see: Target}", "see", {{" Target", 1, 3}}},
+      {"{{x}", "{x}", {}},
+      {"a{}b", "ab", {{"", 2, 0}}},
+      // A lone closing brace is plain text.
+      {"a}b{c}", "a}bc", {{"c", 4, 1}}},
+      // Only the first colon splits; a colon after the brace is text.
+      {"{a:b:c}", "a", {{"b:c", 1, 1}}},
+      {"{a}:b", "a:b", {{"a", 1, 1}}},
+      {"{:T}", "", {{"T", 1, 0}}},
+      // The character after a literal brace is passed over by the search.
+      {"{{{x}", "{{x}", {}},
+      {"{{", "{", {}},
+      {"no links", "no links", {}},
+  };
+  for (const Case& c : cases) {
+    char line[256];
+    std::strcpy(line, c.line);
+    TLinkList links;
+    paraLength = 0;
+    extractLinks(line, 0, links);
+    EXPECT_STREQ(line, c.text) << c.line;
+    EXPECT_EQ(notesOf(links), c.notes) << c.line;
+  }
+}
+
+TEST(ExtractLinks, PositionsCountTheTopicAndTheParagraphSoFar) {
+  char line[256] = "ab {c}";
+  TLinkList links;
+  paraLength = 10;
+  extractLinks(line, 100, links);
+  EXPECT_EQ(notesOf(links), (std::vector<Note>{{"c", 114, 1}}));
+}
+
+TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
+  for (const char* bad : {"open { brace", "{a", "x {{ {y"}) {
+    char line[256];
+    std::strcpy(line, bad);
+    TLinkList links;
+    EXPECT_EXIT(extractLinks(line, 0, links), ::testing::ExitedWithCode(1), "")
+        << bad;
+  }
+}
+
+class ParagraphTest : public ::testing::Test {
+ protected:
+  struct Para {
+    std::string text;
+    bool wrap;
+    bool operator==(const Para&) const = default;
+  };
+
+  // The paragraphs of one topic's text (up to a header or the end).
+  std::vector<Para> paragraphsOf(const std::string& source) {
+    resetLineReader();
+    TSourceStream stream(source);
+    std::vector<Para> paras;
+    offset = 0;
+    links.clear();
+    while (auto p = collectParagraph(stream, offset, links))
+      paras.push_back({std::string(p->text()), p->wordWrap});
+    rest = nextSourceLine(stream);
+    return paras;
+  }
+
+  std::int32_t offset = 0;
+  TLinkList links;
+  std::string rest;  // the line that ended the topic's text
+};
+
+TEST_F(ParagraphTest, JoinsWrappedAndFixedLines) {
+  EXPECT_EQ(paragraphsOf("one\ntwo\n"),
+            (std::vector<Para>{{"one two ", true}}));
+  EXPECT_EQ(paragraphsOf(" a\n b\n"), (std::vector<Para>{{" a\n b\n", false}}));
+  EXPECT_EQ(paragraphsOf("text\n\nmore\n"),
+            (std::vector<Para>{{"text ", true}, {"\nmore ", true}}));
+  EXPECT_EQ(paragraphsOf("wrapped\n indented\n"),
+            (std::vector<Para>{{"wrapped ", true}, {" indented\n", false}}));
+  // A line of blanks begins with a blank; a tab does not.
+  EXPECT_EQ(paragraphsOf("   \n\tx\n"),
+            (std::vector<Para>{{"   \n", false}, {"\tx ", true}}));
+  EXPECT_EQ(offset, 7);
+}
+
+TEST_F(ParagraphTest, EmptyLinesBeforeAHeaderLeaveNoTrace) {
+  EXPECT_EQ(paragraphsOf("\n\nfirst\n\n\n.topic B\n"),
+            (std::vector<Para>{{"\n\nfirst ", true}}));
+  EXPECT_EQ(rest, ".topic B");
+  EXPECT_EQ(paragraphsOf("\n\n"), std::vector<Para>{});
+  EXPECT_EQ(rest, "\x1a");
+}
+
+TEST_F(ParagraphTest, LinkPositionsRunOverTheWholeTopic) {
+  paragraphsOf("Hello {B}\n\n see {x:y}\n");
+  EXPECT_EQ(notesOf(links), (std::vector<Note>{{"B", 7, 1}, {"y", 15, 1}}));
+}
+
+TEST_F(ParagraphTest, SeventeenLinesOf240FitAndEighteenDoNot) {
+  std::string line(240, 'w');
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += line + "\n";
+  std::vector<Para> paras = paragraphsOf(seventeen);
+  ASSERT_EQ(paras.size(), 1u);
+  EXPECT_EQ(paras[0].text.size(), 4097u);
+  EXPECT_EXIT(paragraphsOf(seventeen + line + "\n"),
+              ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
