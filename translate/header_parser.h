@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "containers/disposable.h"
+
 // One name of a topic header with its context number. Deleting the first
 // record of a chain deletes the whole chain.
-class TContextName {
+class TContextName : public TDisposable {
  public:
   TContextName(std::string_view aName, std::uint16_t aContext);
-  virtual ~TContextName();
+  ~TContextName() override;
 
   std::string name;
   std::uint16_t context;
