@@ -30,7 +30,38 @@ TLinkNote::~TLinkNote() {
 
 void TLinkList::clear() {
   first.reset();
-  last = nullptr;
+  last = cursor = nullptr;
+  cursorIndex = 0;
+}
+
+void TLinkList::append(std::unique_ptr<TLinkNote> note) {
+  TLinkNote* added = note.get();
+  if (last == nullptr)
+    first = std::move(note);
+  else
+    last->nextNote = std::move(note);
+  last = added;
+}
+
+std::int32_t TLinkList::count() const {
+  std::int32_t n = 0;
+  for (const TLinkNote* note = first.get(); note != nullptr;
+       note = note->nextNote.get())
+    ++n;
+  return n;
+}
+
+const TLinkNote* TLinkList::noteAt(std::int32_t index) {
+  if (index < 0) return nullptr;
+  if (cursor == nullptr || index < cursorIndex) {
+    cursor = first.get();
+    cursorIndex = 0;
+  }
+  while (cursor != nullptr && cursorIndex < index) {
+    cursor = cursor->nextNote.get();
+    ++cursorIndex;
+  }
+  return cursor;
 }
 
 bool endsParagraph(TParaMode mode) {
@@ -51,14 +82,8 @@ void appendLineText(std::string_view line, bool wrapped) {
 
 void noteLink(std::string_view target, std::int32_t position, int length,
               TLinkList& links) {
-  auto note = std::make_unique<TLinkNote>(target, position,
-                                          static_cast<std::uint8_t>(length));
-  TLinkNote* added = note.get();
-  if (links.last == nullptr)
-    links.first = std::move(note);
-  else
-    links.last->nextNote = std::move(note);
-  links.last = added;
+  links.append(std::make_unique<TLinkNote>(target, position,
+                                           static_cast<std::uint8_t>(length)));
 }
 
 void deleteChars(char* text, int index, int count) {

@@ -21,12 +21,24 @@ struct TLinkNote {
 };
 
 // The cross references of one topic, in the order of the text.
-struct TLinkList {
+class TLinkList {
+ public:
   // Frees every note.
   void clear();
+  // Appends the note.
+  void append(std::unique_ptr<TLinkNote> note);
+  // The number of notes.
+  std::int32_t count() const;
+  // The note with the index (0 is the first), or null. Asking for the
+  // indexes in increasing order walks the list only once.
+  const TLinkNote* noteAt(std::int32_t index);
 
   std::unique_ptr<TLinkNote> first;
+
+ private:
   TLinkNote* last = nullptr;
+  TLinkNote* cursor = nullptr;  // the note noteAt found last
+  std::int32_t cursorIndex = 0;
 };
 
 // How the lines of a paragraph are joined.

@@ -88,6 +88,22 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
   }
 }
 
+TEST(LinkList, FindsNotesByIndexInAnyOrder) {
+  TLinkList links;
+  for (int i = 0; i < 4; ++i) noteLink(std::string(1, 'a' + i), i, 1, links);
+  EXPECT_EQ(links.count(), 4);
+  EXPECT_EQ(links.noteAt(0)->target, "a");
+  EXPECT_EQ(links.noteAt(2)->target, "c");
+  EXPECT_EQ(links.noteAt(1)->target, "b");
+  EXPECT_EQ(links.noteAt(3)->target, "d");
+  EXPECT_EQ(links.noteAt(4), nullptr);
+  EXPECT_EQ(links.noteAt(-1), nullptr);
+  EXPECT_EQ(links.noteAt(0)->target, "a");
+  links.clear();
+  EXPECT_EQ(links.count(), 0);
+  EXPECT_EQ(links.noteAt(0), nullptr);
+}
+
 class ParagraphTest : public ::testing::Test {
  protected:
   struct Para {
