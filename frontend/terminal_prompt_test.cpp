@@ -107,6 +107,18 @@ class TerminalSession {
     return shown;
   }
 
+  // Waits until the question is shown and koru has switched the terminal to
+  // single keys; a key typed before that would be echoed by the terminal.
+  void awaitQuestion(const std::string& question) {
+    readUntil(question);
+    for (int tries = 0; tries < 1000; ++tries) {
+      termios modes;
+      if (tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & ICANON)) return;
+      usleep(10000);
+    }
+    ADD_FAILURE() << "the terminal stayed in line mode";
+  }
+
   void type(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()),
               static_cast<ssize_t>(keys.size()));
@@ -134,7 +146,7 @@ class TerminalPrompt : public testing::Test {
 TEST_F(TerminalPrompt, SingleKeyWithoutEcho) {
   TerminalSession session(dir.path(), {"demo"});
   ASSERT_TRUE(session.started());
-  EXPECT_NE(session.readUntil(question), "");
+  session.awaitQuestion(question);
   session.type("y");
   const std::string rest = session.readUntil(reportEnd);
   EXPECT_EQ(rest.substr(0, 3), "y\r\n") << rest;
@@ -145,7 +157,7 @@ TEST_F(TerminalPrompt, SingleKeyWithoutEcho) {
 TEST_F(TerminalPrompt, RestOfAnEscapeSequenceIsDiscarded) {
   TerminalSession session(dir.path(), {"demo"});
   ASSERT_TRUE(session.started());
-  session.readUntil(question);
+  session.awaitQuestion(question);
   session.type("\x1b[A");
   const std::string rest = session.readUntil(reportEnd);
   EXPECT_EQ(rest.substr(0, 3), "\x1b\r\n") << rest;
@@ -157,7 +169,7 @@ TEST_F(TerminalPrompt, RestOfAnEscapeSequenceIsDiscarded) {
 TEST_F(TerminalPrompt, InterruptRestoresTheTerminal) {
   TerminalSession session(dir.path(), {"demo"});
   ASSERT_TRUE(session.started());
-  session.readUntil(question);
+  session.awaitQuestion(question);
   session.type("\x03");  // the terminal's interrupt key
   const std::string rest = session.readUntil(reportEnd);
   EXPECT_NE(rest.find("[signal 2][modes restored]"), std::string::npos) << rest;
