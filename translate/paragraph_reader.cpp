@@ -31,7 +31,7 @@ TLinkNote::~TLinkNote() {
 void TLinkList::clear() {
   first.reset();
   last = cursor = nullptr;
-  cursorIndex = 0;
+  noteCount = cursorIndex = 0;
 }
 
 void TLinkList::append(std::unique_ptr<TLinkNote> note) {
@@ -41,14 +41,7 @@ void TLinkList::append(std::unique_ptr<TLinkNote> note) {
   else
     last->nextNote = std::move(note);
   last = added;
-}
-
-std::int32_t TLinkList::count() const {
-  std::int32_t n = 0;
-  for (const TLinkNote* note = first.get(); note != nullptr;
-       note = note->nextNote.get())
-    ++n;
-  return n;
+  ++noteCount;
 }
 
 const TLinkNote* TLinkList::noteAt(std::int32_t index) {
@@ -82,6 +75,7 @@ void appendLineText(std::string_view line, bool wrapped) {
 
 void noteLink(std::string_view target, std::int32_t position, int length,
               TLinkList& links) {
+  if (links.count() == topicLinkLimit) reportError("Too many cross references");
   links.append(std::make_unique<TLinkNote>(target, position,
                                            static_cast<std::uint8_t>(length)));
 }

@@ -28,7 +28,7 @@ class TLinkList {
   // Appends the note.
   void append(std::unique_ptr<TLinkNote> note);
   // The number of notes.
-  std::int32_t count() const;
+  std::int32_t count() const { return noteCount; }
   // The note with the index (0 is the first), or null. Asking for the
   // indexes in increasing order walks the list only once.
   const TLinkNote* noteAt(std::int32_t index);
@@ -37,12 +37,16 @@ class TLinkList {
 
  private:
   TLinkNote* last = nullptr;
+  std::int32_t noteCount = 0;
   TLinkNote* cursor = nullptr;  // the note noteAt found last
   std::int32_t cursorIndex = 0;
 };
 
 // How the lines of a paragraph are joined.
 enum class TParaMode { undecided, wrapped, fixed };
+
+// Most cross references a topic may hold: its link table has a 16-bit count.
+inline constexpr std::int32_t topicLinkLimit = 65535;
 
 // Most bytes a paragraph may hold before its last line's separator.
 inline constexpr std::int32_t paraTextLimit = 4096;
@@ -77,7 +81,8 @@ void appendLineText(std::string_view line, bool wrapped);
 //   "a}b{c}"         => "a}bc", ("c", 4, 1)
 void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links);
 
-// Appends a note with a copy of the target.
+// Appends a note with a copy of the target; "Too many cross references" when
+// the list already holds topicLinkLimit notes.
 void noteLink(std::string_view target, std::int32_t position, int length,
               TLinkList& links);
 
