@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+
+#include "helpfile/help_store.h"
+#include "translate/header_parser.h"
+#include "translate/paragraph_reader.h"
+#include "translate/source_stream.h"
+
+// The cross references of the topic being compiled; the link target hook
+// reads them while the topic is written.
+extern TLinkList linkNotes;
+
+// Compiles the whole source into the help file, one topic at a time, then
+// writes the symbol file. Takes the help stream over: when it returns, the
+// help file is complete and closed. Errors end the process via reportError.
+void compileSource(TSourceStream& source, TObjFileStream* help,
+                   std::FILE* symbols);
+
+// Compiles the next topic (its header, when the first line is one, and its
+// paragraphs) and writes it to the store.
+void compileTopic(TSourceStream& source, THelpStore& store);
+
+// Defines the topic's names, patching earlier links to them, and records
+// the coming topic's position under each of their context numbers.
+void enterTopicNames(const TContextName* names, THelpStore& store);
