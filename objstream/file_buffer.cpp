@@ -1,0 +1,258 @@
+#include "objstream/file_buffer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr std::size_t defaultAreaSize = 8192;
+
+using traits = std::streambuf::traits_type;
+
+TFileOpenRequest requestFor(int mode, int protection) {
+  const bool in = (mode & omIn) != 0;
+  const bool out = (mode & omOut) != 0;
+  const bool keepEnd = (mode & (omAtEnd | omAppend)) != 0;
+  TFileOpenRequest request;
+  request.read = in;
+  request.write = out;
+  request.append = (mode & omAppend) != 0;
+  request.readOnlyFile = protection == readOnlyProtection;
+  if (!out) return request;  // reading only: an existing file, as it is
+  request.create = (mode & omNoCreate) == 0;
+  request.exclusive = (mode & omNoReplace) != 0;
+  // Writing only empties the file unless told to keep its end; reading and
+  // writing keeps it unless told to truncate.
+  request.truncate = (mode & omTruncate) != 0 || (!in && !keepEnd);
+  return request;
+}
+
+}  // namespace
+
+TFileBuffer::~TFileBuffer() {
+  if (isOpen()) close();
+}
+
+bool TFileBuffer::open(const char* name, int mode, int protection) {
+  if (isOpen()) return false;
+  if ((mode & omAppend) != 0) mode |= omOut;
+  if ((mode & (omIn | omOut)) == 0) return false;
+  const int refuseAll = omOut | omNoCreate | omNoReplace;
+  if ((mode & refuseAll) == refuseAll) return false;
+  const TFileOpenRequest request = requestFor(mode, protection);
+  const TFileHandle handle = fileHandleOpen(name, request);
+  if (handle == invalidFileHandle) return false;
+  TFileAccess access;
+  access.valid = true;
+  access.read = request.read;
+  access.write = request.write;
+  access.append = request.append;
+  const bool atEnd = (mode & (omAtEnd | omAppend)) != 0;
+  adopt(handle, access,
+        atEnd ? fileHandleSeek(handle, 0, TFileOrigin::end) : 0);
+  return true;
+}
+
+bool TFileBuffer::attach(TFileHandle handle) {
+  if (isOpen()) return false;
+  const TFileAccess access = fileHandleAccess(handle);
+  if (!access.valid) return false;
+  // A wrapped handle may be anywhere.
+  adopt(handle, access, fileHandleSeek(handle, 0, TFileOrigin::current));
+  return true;
+}
+
+void TFileBuffer::adopt(TFileHandle handle, const TFileAccess& access,
+                        std::int64_t start) {
+  fd = handle;
+  canRead = access.read;
+  canWrite = access.write;
+  appending = access.append;
+  failedWrite = false;
+  // A handle that cannot seek (a pipe) is taken as it comes.
+  filePos = std::max<std::int64_t>(start, 0);
+  handlePos = filePos;
+}
+
+bool TFileBuffer::setBuffer(char* memory, std::size_t length) {
+  if (isOpen() && hasArea) return false;
+  ownedArea.reset();
+  area = memory;
+  areaSize = memory == nullptr ? 0 : length;
+  hasArea = true;
+  return true;
+}
+
+bool TFileBuffer::close() {
+  if (!isOpen()) return false;
+  const bool flushed = settle();
+  const bool closed = fileHandleClose(fd);
+  if (!closed && canWrite) noteWriteFailure();
+  reset();
+  return flushed && closed;
+}
+
+void TFileBuffer::reset() {
+  fd = invalidFileHandle;
+  canRead = false;
+  canWrite = false;
+  appending = false;
+  filePos = 0;
+  handlePos = -1;
+  setg(nullptr, nullptr, nullptr);
+  setp(nullptr, nullptr);
+}
+
+std::int64_t TFileBuffer::bytesRemaining() {
+  if (!isOpen() || !canRead) return 0;
+  std::int64_t end = fileHandleLength(fd);
+  if (writing()) end = std::max<std::int64_t>(end, position());
+  return std::max<std::int64_t>(end - position(), 0);
+}
+
+std::int64_t TFileBuffer::position() const {
+  if (writing()) return filePos + (pptr() - pbase());
+  if (reading()) return filePos + (gptr() - eback());
+  return filePos;
+}
+
+void TFileBuffer::ensureArea() {
+  if (hasArea) return;
+  hasArea = true;
+  ownedArea.reset(new (std::nothrow) char[defaultAreaSize]);
+  // Without memory for an area the buffer still works, a byte at a time.
+  area = ownedArea.get();
+  areaSize = area == nullptr ? 0 : defaultAreaSize;
+}
+
+bool TFileBuffer::placeHandle() {
+  if (handlePos == filePos) return true;
+  handlePos = fileHandleSeek(fd, filePos, TFileOrigin::begin);
+  return handlePos == filePos;
+}
+
+bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
+  // An appending file puts every write at its end whatever the position.
+  const bool ok = (appending || placeHandle()) && fileHandleWrite(fd, data, n);
+  if (!ok) {
+    noteWriteFailure();
+    filePos += static_cast<std::int64_t>(n);
+    handlePos = -1;
+    return false;
+  }
+  if (appending) {
+    handlePos = fileHandleSeek(fd, 0, TFileOrigin::current);
+    filePos = handlePos;
+    return true;
+  }
+  filePos += static_cast<std::int64_t>(n);
+  handlePos = filePos;
+  return true;
+}
+
+bool TFileBuffer::writePending() {
+  if (!writing()) return true;
+  const auto n = static_cast<std::size_t>(pptr() - pbase());
+  const bool ok = n == 0 || writeBytes(pbase(), n);
+  setp(area, area + areaSize);
+  return ok;
+}
+
+bool TFileBuffer::settle() {
+  if (writing()) {
+    const bool ok = writePending();
+    setp(nullptr, nullptr);
+    return ok;
+  }
+  if (reading()) {
+    filePos = position();
+    setg(nullptr, nullptr, nullptr);
+  }
+  return true;
+}
+
+void TFileBuffer::noteWriteFailure() {
+  if (failedWrite) return;
+  failedWrite = true;
+  if (failureHandler != nullptr) failureHandler();
+}
+
+TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
+  if (!isOpen() || !canWrite) return traits::eof();
+  if (!writing()) {
+    settle();
+    ensureArea();
+    if (areaSize > 0) setp(area, area + areaSize);
+  }
+  if (traits::eq_int_type(c, traits::eof())) {
+    return writePending() ? traits::not_eof(c) : traits::eof();
+  }
+  if (areaSize == 0) {
+    const char byte = traits::to_char_type(c);
+    return writeBytes(&byte, 1) ? c : traits::eof();
+  }
+  if (pptr() == epptr()) writePending();
+  *pptr() = traits::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+TFileBuffer::int_type TFileBuffer::underflow() {
+  if (!isOpen() || !canRead) return traits::eof();
+  if (reading() && gptr() < egptr()) return traits::to_int_type(*gptr());
+  settle();
+  ensureArea();
+  if (!placeHandle()) return traits::eof();
+  char* into = areaSize > 0 ? area : &oneByte;
+  const std::size_t room = areaSize > 0 ? areaSize : 1;
+  const std::int64_t got = fileHandleRead(fd, into, room);
+  if (got <= 0) {
+    // After an error the handle's position is not known.
+    if (got < 0) handlePos = -1;
+    return traits::eof();
+  }
+  handlePos = filePos + got;
+  setg(into, into, into + got);
+  return traits::to_int_type(*into);
+}
+
+TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
+                                           std::ios_base::seekdir way,
+                                           std::ios_base::openmode) {
+  const pos_type refused = pos_type(off_type(-1));
+  if (!isOpen()) return refused;
+  // Pending output reaches the file first, so that its length is right.
+  writePending();
+  std::int64_t target = offset;
+  if (way == std::ios_base::cur) target += position();
+  if (way == std::ios_base::end) {
+    const std::int64_t length = fileHandleLength(fd);
+    if (length < 0) return refused;
+    target += length;
+  }
+  if (target < 0) return refused;
+  if (target == position()) return pos_type(off_type(target));
+  // Input already in the get area is kept when the target lies within it.
+  if (reading() && target >= filePos &&
+      target <= filePos + (egptr() - eback())) {
+    setg(eback(), eback() + (target - filePos), egptr());
+    return pos_type(off_type(target));
+  }
+  settle();
+  filePos = target;
+  return pos_type(off_type(target));
+}
+
+TFileBuffer::pos_type TFileBuffer::seekpos(pos_type position,
+                                           std::ios_base::openmode which) {
+  return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+int TFileBuffer::sync() {
+  return writePending() ? 0 : -1;
+}
+
+std::streamsize TFileBuffer::showmanyc() {
+  const std::int64_t remaining = bytesRemaining();
+  return remaining > 0 ? static_cast<std::streamsize>(remaining) : -1;
+}

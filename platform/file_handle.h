@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A thin layer over the operating system's file handles. Every call retries
+// when a signal interrupts it. Failures are reported by the result only.
+
+using TFileHandle = int;
+inline constexpr TFileHandle invalidFileHandle = -1;
+
+// How a file is to be opened.
+struct TFileOpenRequest {
+  bool read = false;
+  bool write = false;
+  bool create = false;        // create a missing file
+  bool exclusive = false;     // fail when the file exists (with create)
+  bool truncate = false;      // discard the contents
+  bool append = false;        // every write goes to the end
+  bool readOnlyFile = false;  // a created file gets read-only permissions
+};
+
+// What an open handle allows.
+struct TFileAccess {
+  bool valid = false;  // the handle is open
+  bool read = false;
+  bool write = false;
+  bool append = false;
+};
+
+// Where a seek counts from.
+enum class TFileOrigin { begin, current, end };
+
+// Opens the file; a directory is refused. Created files get read-write
+// (or read-only) permissions for everyone, less the process's umask.
+// Returns the handle, or invalidFileHandle.
+TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request);
+
+// Reads at most n bytes: the count read, 0 at end of file, -1 on error.
+std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n);
+
+// Writes all n bytes, continuing after partial writes; false on error.
+bool fileHandleWrite(TFileHandle handle, const void* data, std::size_t n);
+
+// Moves the handle's position; the new position, or -1.
+std::int64_t fileHandleSeek(TFileHandle handle, std::int64_t offset,
+                            TFileOrigin origin);
+
+// The file's current length in bytes, or -1.
+std::int64_t fileHandleLength(TFileHandle handle);
+
+// Closes the handle; false when the system reports an error.
+bool fileHandleClose(TFileHandle handle);
+
+// The access mode of an open handle; valid is false for a closed handle.
+TFileAccess fileHandleAccess(TFileHandle handle);

@@ -1,0 +1,99 @@
+#include "platform/file_handle.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int openFlags(const TFileOpenRequest& request) {
+  int flags = O_CLOEXEC;
+  if (request.read && request.write) {
+    flags |= O_RDWR;
+  } else if (request.write) {
+    flags |= O_WRONLY;
+  } else {
+    flags |= O_RDONLY;
+  }
+  if (request.create) flags |= O_CREAT;
+  if (request.create && request.exclusive) flags |= O_EXCL;
+  if (request.truncate) flags |= O_TRUNC;
+  if (request.append) flags |= O_APPEND;
+  return flags;
+}
+
+bool isDirectory(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request) {
+  // The umask takes away what the user does not grant.
+  const mode_t permissions = request.readOnlyFile ? 0444 : 0666;
+  int fd = -1;
+  do {
+    fd = open(path, openFlags(request), permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return invalidFileHandle;
+  if (isDirectory(fd)) {
+    close(fd);
+    errno = EISDIR;
+    return invalidFileHandle;
+  }
+  return fd;
+}
+
+std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n) {
+  ssize_t got = -1;
+  do {
+    got = read(handle, data, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+bool fileHandleWrite(TFileHandle handle, const void* data, std::size_t n) {
+  const char* next = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = write(handle, next, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    next += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::int64_t fileHandleSeek(TFileHandle handle, std::int64_t offset,
+                            TFileOrigin origin) {
+  const int whence = origin == TFileOrigin::begin     ? SEEK_SET
+                     : origin == TFileOrigin::current ? SEEK_CUR
+                                                      : SEEK_END;
+  return lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+std::int64_t fileHandleLength(TFileHandle handle) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool fileHandleClose(TFileHandle handle) {
+  // After EINTR the descriptor is gone on this platform: no retry.
+  return close(handle) == 0 || errno == EINTR;
+}
+
+TFileAccess fileHandleAccess(TFileHandle handle) {
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags < 0) return {};
+  const int mode = flags & O_ACCMODE;
+  TFileAccess access;
+  access.valid = true;
+  access.read = mode == O_RDONLY || mode == O_RDWR;
+  access.write = mode == O_WRONLY || mode == O_RDWR;
+  access.append = (flags & O_APPEND) != 0;
+  return access;
+}
