@@ -1,0 +1,16 @@
+#include "helpfile/data_check.h"
+
+#include <cstdio>
+
+#include "platform/process.h"
+
+void checkHelpData(bool holds, const char* condition, const char* unit,
+                   std::source_location where) {
+  if (holds) return;
+  // What the user was already shown is not lost.
+  std::fflush(stdout);
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %u\n", condition,
+               unit, static_cast<unsigned>(where.line()));
+  std::fflush(stderr);
+  abortProcess(3);
+}

@@ -1,0 +1,54 @@
+#include "helpfile/help_index.h"
+
+#include <algorithm>
+#include <new>
+
+#include "helpfile/data_check.h"
+
+TPersistent* THelpIndex::createEmpty() {
+  return new (std::nothrow) THelpIndex;
+}
+
+std::int32_t THelpIndex::topicPosition(int context) const {
+  if (context < 0 || context >= slotCount) return -1;
+  return topicPos[static_cast<size_t>(context)];
+}
+
+void THelpIndex::setTopicPosition(int context, std::int32_t position) {
+  if (context < 0 || context > maxContext) return;
+  if (context >= slotCount) {
+    // Always to the next multiple of 10, so consecutive contexts reallocate
+    // once per ten topics.
+    const int newCount = (context + 10) / 10 * 10;
+    auto table =
+        std::make_unique<std::int32_t[]>(static_cast<size_t>(newCount));
+    std::copy_n(topicPos.get(), slotCount, table.get());
+    std::fill(table.get() + slotCount, table.get() + newCount, -1);
+    topicPos = std::move(table);
+    slotCount = static_cast<std::uint16_t>(newCount);
+  }
+  topicPos[static_cast<size_t>(context)] = position;
+}
+
+void THelpIndex::storeFields(TObjWriter& writer) {
+  writer.put16(slotCount);
+  for (int i = 0; i < slotCount; ++i) {
+    writer.put32(static_cast<std::uint32_t>(topicPos[static_cast<size_t>(i)]));
+  }
+}
+
+void* THelpIndex::loadFields(TObjReader& reader) {
+  slotCount = reader.get16();
+  topicPos.reset();
+  // Checked before the table is allocated: a damaged count ends in a report.
+  checkHelpData(std::int64_t{slotCount} * 4 <= reader.bytesRemaining(),
+                "entries fit the data", "help_index");
+  if (slotCount > 0) {
+    topicPos = std::make_unique<std::int32_t[]>(slotCount);
+    for (int i = 0; i < slotCount; ++i) {
+      topicPos[static_cast<size_t>(i)] =
+          static_cast<std::int32_t>(reader.get32());
+    }
+  }
+  return this;
+}

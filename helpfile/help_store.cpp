@@ -1,0 +1,96 @@
+#include "helpfile/help_store.h"
+
+#include <cstring>
+#include <memory>
+
+#include "helpfile/data_check.h"
+#include "platform/file_handle.h"
+
+namespace {
+
+// The position of the first topic record, just after the header.
+constexpr std::int32_t firstTopicPos = 12;
+
+std::int64_t fileLength(TObjFileStream& stream) {
+  return fileHandleLength(stream.fileBuffer()->handle());
+}
+
+// Reads the pointer record at the reader's position, which must hold a new
+// object of the entry's class; anything else (a null pointer, a reference
+// back into an empty segment, another class) is a damaged file.
+void* readRecordOf(TObjReader& reader, const TClassEntry& expected) {
+  checkHelpData(reader.getByte() == tagNewObject, "tag == tagNewObject",
+                "help_store");
+  const TClassEntry* entry = reader.openRecord();
+  checkHelpData(entry == &expected, "class of the record", "help_store");
+  void* object = reader.loadObject(*entry, nullptr);
+  reader.closeRecord();
+  return object;
+}
+
+}  // namespace
+
+THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
+  stream->seekGet(0);
+  const std::int64_t length = fileLength(*stream);
+  const std::uint32_t magic = length > 4 ? stream->get32() : 0;
+  if (magic != helpFileMagic) {
+    nextTopicPos = firstTopicPos;
+    stream->seekGet(firstTopicPos);
+    topicIndex = new THelpIndex;
+    // Only an empty file becomes a help file without anything stored: the
+    // contents of a foreign file are not overwritten unasked.
+    dirty = length == 0;
+    return;
+  }
+  stream->seekGet(8);
+  nextTopicPos = static_cast<std::int32_t>(stream->get32());
+  checkHelpData(nextTopicPos >= firstTopicPos && nextTopicPos < length,
+                "index position inside the file", "help_store");
+  stream->seekGet(nextTopicPos);
+  topicIndex =
+      static_cast<THelpIndex*>(readRecordOf(*stream, THelpIndex::classEntry));
+  dirty = false;
+}
+
+THelpStore::~THelpStore() {
+  if (dirty) {
+    TObjFileStream& stream = *backingStream;
+    stream.seekPut(nextTopicPos);
+    stream << topicIndex;
+    // The seek hands the index to the file, so the length below counts it.
+    stream.seekPut(0);
+    stream.put32(helpFileMagic);
+    stream.put32(static_cast<std::uint32_t>(fileLength(stream) - 8));
+    stream.put32(static_cast<std::uint32_t>(nextTopicPos));
+  }
+  delete backingStream;
+  delete topicIndex;
+}
+
+void THelpStore::noteContext(int context) {
+  topicIndex->setTopicPosition(context, nextTopicPos);
+  dirty = true;
+}
+
+void THelpStore::storeTopic(THelpTopic* topic) {
+  backingStream->seekPut(nextTopicPos);
+  *backingStream << topic;
+  nextTopicPos = backingStream->tellPut();
+  dirty = true;
+}
+
+THelpTopic* THelpStore::fetchTopic(int context) {
+  const std::int32_t position = topicIndex->topicPosition(context);
+  if (position <= 0) return missingTopic();
+  backingStream->seekGet(position);
+  return static_cast<THelpTopic*>(
+      readRecordOf(*backingStream, THelpTopic::classEntry));
+}
+
+THelpTopic* THelpStore::missingTopic() {
+  auto topic = new THelpTopic;
+  topic->appendParagraph(std::make_unique<THelpParagraph>(
+      "\n No help available in this context.", false));
+  return topic;
+}

@@ -1,0 +1,138 @@
+#include "helpfile/help_topic.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "helpfile/data_check.h"
+
+TLinkTargetWriter linkTargetWriter = nullptr;
+
+THelpParagraph::THelpParagraph(std::string_view text, bool wrap)
+    : wordWrap(wrap),
+      textLen(static_cast<std::uint16_t>(text.size())),
+      textBytes(std::make_unique<char[]>(text.size())) {
+  std::memcpy(textBytes.get(), text.data(), textLen);
+}
+
+std::string_view THelpParagraph::text() const {
+  return {textBytes.get(), textLen};
+}
+
+THelpTopic::THelpTopic() = default;
+
+THelpTopic::~THelpTopic() {
+  releaseParagraphs();
+}
+
+TPersistent* THelpTopic::createEmpty() {
+  return new (std::nothrow) THelpTopic;
+}
+
+void THelpTopic::releaseParagraphs() {
+  // Freed in a loop rather than recursively: a loaded chain can be long.
+  while (firstPara) {
+    THelpParagraph* next = firstPara->nextPara;
+    delete firstPara;
+    firstPara = next;
+  }
+}
+
+void THelpTopic::emptyCacheState() {
+  cacheLine = emptyCache;
+  cacheOffset = 0;
+  cachePara = nullptr;
+}
+
+void THelpTopic::appendParagraph(std::unique_ptr<THelpParagraph> paragraph) {
+  if (!paragraph) return;
+  paragraph->nextPara = nullptr;
+  THelpParagraph** end = &firstPara;
+  while (*end) end = &(*end)->nextPara;
+  *end = paragraph.release();
+}
+
+void THelpTopic::resizeLinks(int n) {
+  n = std::clamp(n, 0, 65535);
+  if (n == linkCount) return;
+  auto table = std::make_unique<THelpLink[]>(static_cast<size_t>(n));
+  std::copy_n(links.get(), std::min<int>(n, linkCount), table.get());
+  links = std::move(table);
+  linkCount = static_cast<std::uint16_t>(n);
+}
+
+void THelpTopic::putLink(int index, const THelpLink& link) {
+  if (index < 0 || index >= linkCount) return;
+  links[static_cast<size_t>(index)] = link;
+}
+
+void THelpTopic::appendLink(const THelpLink& link) {
+  const int count = linkCount;
+  if (count == 65535) return;
+  resizeLinks(count + 1);
+  links[static_cast<size_t>(count)] = link;
+}
+
+// Mirrors loadFields, field by field.
+void THelpTopic::storeFields(TObjWriter& writer) {
+  int count = 0;
+  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
+    ++count;
+  }
+  writer.put16(static_cast<std::uint16_t>(count));
+  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
+    writer.put16(para->textLen);
+    writer.put16(para->wordWrap ? 1 : 0);
+    writer.putBlock(para->textBytes.get(), para->textLen);
+  }
+  writer.put16(linkCount);
+  for (int i = 0; i < linkCount; ++i) {
+    const THelpLink link = links[static_cast<size_t>(i)];
+    if (linkTargetWriter) {
+      linkTargetWriter(writer, link.target);
+    } else {
+      writer.put16(static_cast<std::uint16_t>(link.target));
+    }
+    writer.put16(static_cast<std::uint16_t>(link.startPos));
+    writer.putByte(link.span);
+  }
+}
+
+// Counts and lengths are checked against the bytes the stream still holds
+// before anything is allocated for them: a damaged file ends in a report
+// instead of a huge allocation or a read past the data.
+void* THelpTopic::loadFields(TObjReader& reader) {
+  releaseParagraphs();
+  const std::int64_t count = reader.get16();
+  // Each paragraph takes at least its length and wrap fields.
+  checkHelpData(count * 4 <= reader.bytesRemaining(), "paragraphs fit the data",
+                "help_topic");
+  // Linked through a tail pointer: a chain can hold 65535 paragraphs.
+  THelpParagraph** tail = &firstPara;
+  for (std::int64_t i = 0; i < count; ++i) {
+    auto para = std::make_unique<THelpParagraph>();
+    para->textLen = reader.get16();
+    para->wordWrap = (reader.get16() & 0xFF) != 0;
+    checkHelpData(para->textLen <= reader.bytesRemaining(),
+                  "text fits the data", "help_topic");
+    para->textBytes = std::make_unique<char[]>(para->textLen);
+    reader.getBlock(para->textBytes.get(), para->textLen);
+    *tail = para.release();
+    tail = &(*tail)->nextPara;
+  }
+  linkCount = reader.get16();
+  checkHelpData(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),
+                "links fit the data", "help_topic");
+  links = std::make_unique<THelpLink[]>(linkCount);
+  for (int i = 0; i < linkCount; ++i) {
+    unsigned char bytes[5];
+    reader.getBlock(bytes, sizeof bytes);
+    THelpLink& link = links[static_cast<size_t>(i)];
+    link.target = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+    link.startPos = static_cast<std::int16_t>(bytes[2] | bytes[3] << 8);
+    link.span = bytes[4];
+  }
+  lineWidth = 0;
+  emptyCacheState();
+  return this;
+}
