@@ -72,7 +72,9 @@ void defineName(const std::string& name, std::uint16_t context,
 
 void applyPatches(const TPatchSite* sites, std::uint16_t context,
                   TObjReadWriter& help) {
-  const std::int32_t resume = help.tellGet();
+  // The help file has one position for reading and writing; the write
+  // position is the one to come back to.
+  const std::int32_t resume = help.tellPut();
   for (const TPatchSite* site = sites; site != nullptr;
        site = site->nextSite.get()) {
     help.seekPut(site->filePos);

@@ -1,0 +1,107 @@
+#include "translate/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+#include "translate/compile_loop.h"
+
+namespace {
+
+class NameTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { discardNameTable(); }
+  void TearDown() override { discardNameTable(); }
+
+  static std::vector<std::string> tableOrder() {
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < nameTable().itemCount; ++i)
+      names.push_back(static_cast<TNameEntry*>(nameTable().itemAt(i))->name);
+    return names;
+  }
+};
+
+// A help stream in memory.
+struct MemoryHelp {
+  std::stringbuf bytes;
+  TObjReadWriter stream{&bytes};
+};
+
+TEST_F(NameTableTest, KeepsNamesInByteOrder) {
+  for (const char* name : {"foo", "Foo", "B", "a", "Topic2", "Topic10", "ab",
+                           "abc", "\xe9t\xe9", "foo"})
+    lookUpName(name);
+  EXPECT_EQ(tableOrder(),
+            (std::vector<std::string>{"B", "Foo", "Topic10", "Topic2", "a",
+                                      "ab", "abc", "foo", "\xe9t\xe9"}));
+  EXPECT_EQ(&lookUpName("Foo"), &lookUpName("Foo"));
+  EXPECT_NE(&lookUpName("Foo"), &lookUpName("foo"));
+  EXPECT_FALSE(lookUpName("Foo").defined);
+}
+
+TEST_F(NameTableTest, PatchesEveryPlaceholderWhenTheNameIsDefined) {
+  MemoryHelp help;
+  help.stream.put16(0x2211);
+  writeLinkTarget("B", help.stream);
+  writeLinkTarget("B", help.stream);
+  writeLinkTarget("C", help.stream);
+  help.stream.putByte(0x33);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 FF FF FF FF FF FF 33");
+
+  defineName("B", 7, help.stream);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 07 00 07 00 FF FF 33");
+  // Writing goes on where it was.
+  EXPECT_EQ(help.stream.tellPut(), 9);
+  EXPECT_TRUE(lookUpName("B").defined);
+  EXPECT_EQ(lookUpName("B").context, 7);
+  EXPECT_EQ(lookUpName("B").patchSites, nullptr);
+
+  // A defined name is written directly, without a patch site.
+  writeLinkTarget("B", help.stream);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 07 00 07 00 FF FF 33 07 00");
+  EXPECT_NE(lookUpName("C").patchSites, nullptr);
+}
+
+TEST_F(NameTableTest, DefiningAnUnreferencedNameWritesNothing) {
+  MemoryHelp help;
+  help.stream.put32(0x44332211);
+  defineName("A", 65535, help.stream);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 33 44");
+  EXPECT_EQ(help.stream.tellPut(), 4);
+  writeLinkTarget("A", help.stream);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 33 44 FF FF");
+}
+
+TEST_F(NameTableTest, TheHookWritesTheTargetOfTheNoteWithTheLinkIndex) {
+  MemoryHelp help;
+  defineName("one", 1, help.stream);
+  defineName("two", 2, help.stream);
+  linkNotes.clear();
+  noteLink("two", 1, 1, linkNotes);
+  noteLink("one", 2, 1, linkNotes);
+  noteLink("three", 3, 1, linkNotes);
+  for (int index : {0, 1, 2, 0}) linkTargetHook(help.stream, index);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "02 00 01 00 FF FF 02 00");
+  linkNotes.clear();
+}
+
+TEST_F(NameTableTest, RedefinitionEndsTheRun) {
+  MemoryHelp help;
+  defineName("A", 3, help.stream);
+  EXPECT_EXIT(defineName("A", 4, help.stream), ::testing::ExitedWithCode(1),
+              "");
+}
+
+TEST_F(NameTableTest, MoreNamesThanACollectionHoldsEndTheRun) {
+  for (int i = 0; i < collectionCapacityLimit; ++i)
+    lookUpName("n" + std::to_string(i));
+  EXPECT_EQ(nameTable().itemCount, collectionCapacityLimit);
+  // Names already in the table are still found.
+  EXPECT_EQ(lookUpName("n0").name, "n0");
+  EXPECT_EXIT(lookUpName("one more"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
