@@ -1,0 +1,307 @@
+// The whole compiler, run as the real binary on small sources.
+#include "translate/compile_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+const std::string banner = "Help Compiler  Version 1.0\n";
+
+std::string le16(int v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+std::string le32(std::int64_t v) {
+  return le16(static_cast<int>(v & 0xFFFF)) +
+         le16(static_cast<int>((v >> 16) & 0xFFFF));
+}
+
+struct Para {
+  std::string text;
+  bool wrap;
+};
+
+struct Link {
+  int target;
+  int startPos;
+  int span;
+};
+
+std::string record(const std::string& className, const std::string& fields) {
+  return std::string("\x02\x5B") + static_cast<char>(className.size()) +
+         className + fields + "\x5D";
+}
+
+std::string topicRecord(const std::vector<Para>& paras,
+                        const std::vector<Link>& links = {}) {
+  std::string fields = le16(static_cast<int>(paras.size()));
+  for (const Para& p : paras)
+    fields += le16(static_cast<int>(p.text.size())) + le16(p.wrap) + p.text;
+  fields += le16(static_cast<int>(links.size()));
+  for (const Link& l : links)
+    fields += le16(l.target) + le16(l.startPos) + static_cast<char>(l.span);
+  return record("THelpTopic", fields);
+}
+
+// A complete help file: the topic records in order, and for each context
+// number the topic (by its place in `topics`) it leads to.
+std::string helpFile(const std::vector<std::string>& topics,
+                     const std::map<int, int>& contexts) {
+  std::vector<std::int64_t> positions;
+  std::string body;
+  for (const std::string& t : topics) {
+    positions.push_back(12 + static_cast<std::int64_t>(body.size()));
+    body += t;
+  }
+  const int slots =
+      contexts.empty() ? 0 : (contexts.rbegin()->first + 10) / 10 * 10;
+  std::string index = le16(slots);
+  for (int c = 0; c < slots; ++c) {
+    auto it = contexts.find(c);
+    index += le32(it == contexts.end()
+                      ? -1
+                      : positions[static_cast<std::size_t>(it->second)]);
+  }
+  const std::string indexRecord = record("THelpIndex", index);
+  const std::int64_t indexPos = 12 + static_cast<std::int64_t>(body.size());
+  const std::int64_t length =
+      indexPos + static_cast<std::int64_t>(indexRecord.size());
+  return "MUPK" + le32(length - 8) + le32(indexPos) + body + indexRecord;
+}
+
+class CompilerTest : public ::testing::Test {
+ protected:
+  // Compiles the source as demo.txt into demo.HLP and demo.H.
+  testkit::RunResult compile(const std::string& source) {
+    testkit::writeFile(dir.file("demo.txt"), source);
+    for (const char* out : {"demo.HLP", "demo.H"})
+      std::remove(dir.file(out).c_str());
+    testkit::RunResult result = testkit::runKoru({"demo.txt"}, "", dir.path());
+    help = testkit::readFile(dir.file("demo.HLP"));
+    symbols = testkit::readFile(dir.file("demo.H"));
+    return result;
+  }
+
+  // Compiles and expects a complete, silent run.
+  void compileCleanly(const std::string& source) {
+    testkit::RunResult result = compile(source);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, banner);
+    EXPECT_EQ(result.err, "");
+  }
+
+  testkit::ScopedTempDir dir;
+  std::string help;
+  std::string symbols;
+};
+
+TEST_F(CompilerTest, TwoTopicsWithAForwardReference) {
+  compileCleanly(".topic A\nHello {B}\n\n.topic B\nWorld\n");
+  EXPECT_EQ(testkit::hex(help),
+            // header: signature, length - 8 = 123, index at 75
+            "4D 55 50 4B 7B 00 00 00 4B 00 00 00 "
+            // topic A at 12: one wrapped paragraph "Hello B ", one link
+            // (target 4 after the patch, start 7, span 1)
+            "02 5B 0A 54 48 65 6C 70 54 6F 70 69 63 01 00 08 00 01 00 "
+            "48 65 6C 6C 6F 20 42 20 01 00 04 00 07 00 01 5D "
+            // topic B at 47: "World "
+            "02 5B 0A 54 48 65 6C 70 54 6F 70 69 63 01 00 06 00 01 00 "
+            "57 6F 72 6C 64 20 00 00 5D "
+            // index: ten slots, 3 -> 12, 4 -> 47
+            "02 5B 0A 54 48 65 6C 70 49 6E 64 65 78 0A 00 "
+            "FF FF FF FF FF FF FF FF FF FF FF FF 0C 00 00 00 2F 00 00 00 "
+            "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 5D");
+  EXPECT_EQ(symbols,
+            "const\r\n"
+            "  hcA                    = 3,\r\n"
+            "  hcB                    = 4;\r\n");
+}
+
+TEST_F(CompilerTest, BackwardAndOwnReferencesAreWrittenDirectly) {
+  compileCleanly(".topic A\nx\n.topic B, C\n{A} {C} {B}\n");
+  EXPECT_EQ(help, helpFile({topicRecord({{"x ", true}}),
+                            topicRecord({{"A C B ", true}},
+                                        {{3, 1, 1}, {5, 3, 1}, {4, 5, 1}})},
+                           {{3, 0}, {4, 1}, {5, 1}}));
+}
+
+// One case per message the translation can give; each ends the run at the
+// line shown, leaving an empty symbol file and a help file without header.
+TEST_F(CompilerTest, MessageCatalogue) {
+  const std::string line240(240, 'w');
+  std::string eighteenLines;
+  for (int i = 0; i < 18; ++i) eighteenLines += line240 + "\n";
+  std::string manyNames = ".topic A\n";
+  for (int i = 0; i <= 16380; ++i)
+    manyNames += "{n" + std::to_string(i) + (i % 10 == 9 ? "}\n\n" : "}");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string message;
+  } cases[] = {
+      {"keyword", ".topic A\n.topicX\n", "Error: demo.HLP(2): TOPIC expected"},
+      {"name", ".topic A,\n", "Error: demo.HLP(1): Expected topic definition"},
+      {"number", "\n\n.topic A=12x\n", "Error: demo.HLP(3): Expected numeric"},
+      {"text limit", ".topic A\n" + eighteenLines,
+       "Error: demo.HLP(19): Text too long"},
+      {"brace", ".topic A\nsee {B\n",
+       "Error: demo.HLP(2): Unterminated topic reference."},
+      // The names are defined after the topic's text has been read; the
+      // counter has by then given back the lines read ahead.
+      {"same header", ".topic A, A\ntext\n",
+       "Error: demo.HLP(1): Redefinition of A"},
+      {"later header", ".topic A\nx\n.topic A\ny\n",
+       "Error: demo.HLP(3): Redefinition of A"},
+      // The index holds context numbers up to 65529.
+      {"context range", ".topic A\nx\n.topic B=65530\n",
+       "Error: demo.HLP(3): Context number 65530 out of range"},
+      // Link targets are looked up when the topic is written, after its
+      // text has been read.
+      {"too many names", manyNames,
+       "Error: demo.HLP(3276): Too many topic names"},
+  };
+  for (const Case& c : cases) {
+    testkit::RunResult result = compile(c.source);
+    EXPECT_EQ(result.exitCode, 1) << c.name;
+    EXPECT_EQ(result.out, banner + c.message + "\n") << c.name;
+    EXPECT_EQ(symbols, "") << c.name;
+    EXPECT_NE(help.substr(0, 4), "MUPK") << c.name;
+  }
+}
+
+TEST_F(CompilerTest, UndefinedReferencesAreWarningsOnly) {
+  testkit::RunResult result = compile(".topic A\n{B} {zz} {B}\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            banner +
+                "Warning: demo.HLP Unresolved forward reference \"B\"\n"
+                "Warning: demo.HLP Unresolved forward reference \"zz\"\n");
+  EXPECT_EQ(help, helpFile({topicRecord({{"B zz B ", true}},
+                                        {{-1, 1, 1}, {-1, 3, 2}, {-1, 6, 1}})},
+                           {{3, 0}}));
+  EXPECT_EQ(symbols, "const\r\n  hcA                    = 3;\r\n");
+}
+
+TEST_F(CompilerTest, WarningsShowTheLineCounterAtTheEnd) {
+  testkit::RunResult result = compile(".topic A\n{B}\n.topic C\nx\ny\n\n\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(
+      result.out,
+      banner + "Warning: demo.HLP(6): Unresolved forward reference \"B\"\n");
+}
+
+TEST_F(CompilerTest, NamesAreCaseSensitiveAndTargetsVerbatim) {
+  testkit::RunResult result = compile(".topic Foo\n{foo} {x: Foo} {Foo}\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            banner +
+                "Warning: demo.HLP Unresolved forward reference \" Foo\"\n"
+                "Warning: demo.HLP Unresolved forward reference \"foo\"\n");
+  EXPECT_EQ(help, helpFile({topicRecord({{"foo x Foo ", true}},
+                                        {{-1, 1, 3}, {-1, 5, 1}, {3, 7, 3}})},
+                           {{3, 0}}));
+}
+
+TEST_F(CompilerTest, TextBeforeTheFirstHeaderIsATopicWithoutName) {
+  compileCleanly("Dropped first line\nkept\n\n.topic A\nx\n");
+  EXPECT_EQ(help, helpFile({topicRecord({{"kept ", true}}),
+                            topicRecord({{"x ", true}})},
+                           {{3, 1}}));
+  EXPECT_EQ(symbols, "const\r\n  hcA                    = 3;\r\n");
+}
+
+TEST_F(CompilerTest, EmptySourcesGiveOneEmptyTopic) {
+  for (const char* source : {"", "\n", "\n\n\n", "\r\n\r\n"}) {
+    compileCleanly(source);
+    EXPECT_EQ(help, helpFile({topicRecord({})}, {})) << source;
+    EXPECT_EQ(symbols, "") << source;
+  }
+}
+
+TEST_F(CompilerTest, SeveralNamesShareOneTopic) {
+  compileCleanly(".topic A, B=10, C\n\n\ntext\n\n\n.topic D\n");
+  EXPECT_EQ(help,
+            helpFile({topicRecord({{"\n\ntext ", true}}), topicRecord({})},
+                     {{3, 0}, {10, 0}, {11, 0}, {12, 1}}));
+  EXPECT_EQ(symbols,
+            "const\r\n"
+            "  hcA                    = 3,\r\n"
+            "  hcB                    = 10,\r\n"
+            "  hcC                    = 11,\r\n"
+            "  hcD                    = 12;\r\n");
+}
+
+TEST_F(CompilerTest, WrappedAndFixedParagraphs) {
+  compileCleanly(
+      ".topic A\n"
+      "Some {wrapped:B}\n"
+      "text.\n"
+      "  fixed {one}\n"
+      "  two\n"
+      "\n"
+      "after\n"
+      ".topic B\n"
+      ".topic one\n");
+  EXPECT_EQ(help, helpFile({topicRecord({{"Some wrapped text. ", true},
+                                         {"  fixed one\n  two\n", false},
+                                         {"\nafter ", true}},
+                                        {{4, 6, 7}, {5, 28, 3}}),
+                            topicRecord({}), topicRecord({})},
+                           {{3, 0}, {4, 1}, {5, 2}}));
+}
+
+TEST_F(CompilerTest, CrLfAndLfSourcesCompileAlike) {
+  const std::string lf = ".topic A\nHello {B}\n\n.topic B\n  World\n  again\n";
+  compileCleanly(lf);
+  const std::string lfHelp = help, lfSymbols = symbols;
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  compileCleanly(crlf);
+  EXPECT_EQ(help, lfHelp);
+  EXPECT_EQ(symbols, lfSymbols);
+}
+
+TEST_F(CompilerTest, LongLinesAreSplitAt255Characters) {
+  const std::string l255(255, 'a'), l300(300, 'b');
+  compileCleanly(".topic A\n" + l255 + "\nnext\n" + l300 + "\n");
+  // The line end of a 255-character line is read as an empty line of its
+  // own, which ends the paragraph; the rest of a longer line continues it.
+  EXPECT_EQ(help, helpFile({topicRecord({{l255 + " ", true},
+                                         {"\nnext " + std::string(255, 'b') +
+                                              " " + std::string(45, 'b') + " ",
+                                          true}})},
+                           {{3, 0}}));
+}
+
+TEST_F(CompilerTest, SeventeenLinesOf240CharactersFit) {
+  std::string source = ".topic A\n";
+  std::string text;
+  for (int i = 0; i < 17; ++i) {
+    source += std::string(240, 'w') + "\n";
+    text += std::string(240, 'w') + " ";
+  }
+  compileCleanly(source);
+  EXPECT_EQ(text.size(), 4097u);
+  EXPECT_EQ(help, helpFile({topicRecord({{text, true}})}, {{3, 0}}));
+}
+
+TEST_F(CompilerTest, ALastLineWithoutLineEndIsNotLost) {
+  for (const std::string source :
+       {".topic A\nHello {B}\n\n.topic B\nWorld", ".topic A\nx\n.topic B",
+        ".topic A\n{C}\n  fixed", ".topic A\n\x1a"}) {
+    EXPECT_EQ(compile(source + "\n").exitCode, 0);
+    const std::string withLineEnd = help, symbolsWithLineEnd = symbols;
+    EXPECT_EQ(compile(source).exitCode, 0);
+    EXPECT_EQ(help, withLineEnd) << source;
+    EXPECT_EQ(symbols, symbolsWithLineEnd) << source;
+  }
+}
+
+}  // namespace
