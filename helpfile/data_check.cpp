@@ -5,12 +5,12 @@
 #include "platform/process.h"
 
 void checkHelpData(bool holds, const char* condition, const char* unit,
-                   std::source_location where) {
+                   int line) {
   if (holds) return;
   // What the user was already shown is not lost.
   std::fflush(stdout);
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %u\n", condition,
-               unit, static_cast<unsigned>(where.line()));
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", condition,
+               unit, line);
   std::fflush(stderr);
   abortProcess(3);
 }

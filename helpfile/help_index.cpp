@@ -42,7 +42,7 @@ void* THelpIndex::loadFields(TObjReader& reader) {
   topicPos.reset();
   // Checked before the table is allocated: a damaged count ends in a report.
   checkHelpData(std::int64_t{slotCount} * 4 <= reader.bytesRemaining(),
-                "entries fit the data", "help_index");
+                "entries fit the data", "help_index", __LINE__);
   if (slotCount > 0) {
     topicPos = std::make_unique<std::int32_t[]>(slotCount);
     for (int i = 0; i < slotCount; ++i) {

@@ -20,9 +20,10 @@ std::int64_t fileLength(TObjFileStream& stream) {
 // back into an empty segment, another class) is a damaged file.
 void* readRecordOf(TObjReader& reader, const TClassEntry& expected) {
   checkHelpData(reader.getByte() == tagNewObject, "tag == tagNewObject",
-                "help_store");
+                "help_store", __LINE__);
   const TClassEntry* entry = reader.openRecord();
-  checkHelpData(entry == &expected, "class of the record", "help_store");
+  checkHelpData(entry == &expected, "class of the record", "help_store",
+                __LINE__);
   void* object = reader.loadObject(*entry, nullptr);
   reader.closeRecord();
   return object;
@@ -46,7 +47,7 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
   stream->seekGet(8);
   nextTopicPos = static_cast<std::int32_t>(stream->get32());
   checkHelpData(nextTopicPos >= firstTopicPos && nextTopicPos < length,
-                "index position inside the file", "help_store");
+                "index position inside the file", "help_store", __LINE__);
   stream->seekGet(nextTopicPos);
   topicIndex =
       static_cast<THelpIndex*>(readRecordOf(*stream, THelpIndex::classEntry));

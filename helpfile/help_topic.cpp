@@ -106,7 +106,7 @@ void* THelpTopic::loadFields(TObjReader& reader) {
   const std::int64_t count = reader.get16();
   // Each paragraph takes at least its length and wrap fields.
   checkHelpData(count * 4 <= reader.bytesRemaining(), "paragraphs fit the data",
-                "help_topic");
+                "help_topic", __LINE__);
   // Linked through a tail pointer: a chain can hold 65535 paragraphs.
   THelpParagraph** tail = &firstPara;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ void* THelpTopic::loadFields(TObjReader& reader) {
     para->textLen = reader.get16();
     para->wordWrap = (reader.get16() & 0xFF) != 0;
     checkHelpData(para->textLen <= reader.bytesRemaining(),
-                  "text fits the data", "help_topic");
+                  "text fits the data", "help_topic", __LINE__);
     para->textBytes = std::make_unique<char[]>(para->textLen);
     reader.getBlock(para->textBytes.get(), para->textLen);
     *tail = para.release();
@@ -122,7 +122,7 @@ void* THelpTopic::loadFields(TObjReader& reader) {
   }
   linkCount = reader.get16();
   checkHelpData(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),
-                "links fit the data", "help_topic");
+                "links fit the data", "help_topic", __LINE__);
   links = std::make_unique<THelpLink[]>(linkCount);
   for (int i = 0; i < linkCount; ++i) {
     unsigned char bytes[5];
