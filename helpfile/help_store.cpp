@@ -1,6 +1,5 @@
 #include "helpfile/help_store.h"
 
-#include <cstring>
 #include <memory>
 
 #include "helpfile/data_check.h"

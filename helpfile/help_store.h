@@ -41,7 +41,9 @@ inline constexpr std::uint32_t helpFileMagic = 0x4B50554D;
 class THelpStore : public TDisposable {
  public:
   // Takes ownership of the open stream. An existing help file has its index
-  // read; any other file is started afresh.
+  // read; any other file is started afresh at position 12. Only an empty
+  // file is finished without anything stored: another file keeps its bytes
+  // unless topics are stored into it.
   explicit THelpStore(TObjFileStream* stream);
   // Writes the index and the header when anything changed, then closes the
   // stream.

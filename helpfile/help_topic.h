@@ -70,12 +70,13 @@ class THelpTopic : public TDisposable, public TPersistent {
 
   // Takes ownership of the paragraph and links it at the end of the chain.
   void appendParagraph(std::unique_ptr<THelpParagraph> paragraph);
-  // Sets the number of links, keeping the first min(n, old count) entries;
-  // entries beyond those are zero until putLink sets them.
+  // Sets the number of links (n limited to 0..65535), keeping the first
+  // min(n, old count) entries; entries beyond those are zero until putLink
+  // sets them.
   void resizeLinks(int n);
   // Stores the link at the index; an index outside the table is ignored.
   void putLink(int index, const THelpLink& link);
-  // Adds the link after the last one.
+  // Adds the link after the last one; a table of 65535 links stays as it is.
   void appendLink(const THelpLink& link);
   // The number of links.
   int linkTotal() const { return linkCount; }
