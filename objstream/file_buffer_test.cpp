@@ -1,0 +1,265 @@
+#include "objstream/file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+using testkit::fileExists;
+using testkit::readFile;
+using testkit::writeFile;
+
+// Writes the text through the buffer.
+void put(TFileBuffer& buffer, const std::string& text) {
+  buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Reads what the buffer yields up to end of data.
+std::string drain(TFileBuffer& buffer) {
+  std::string text;
+  for (int c = buffer.sbumpc(); c != EOF; c = buffer.sbumpc()) {
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+TEST(FileBufferOpen, ModeTable) {
+  // For each mode, on a missing and on an existing file holding "old":
+  // whether the open succeeds, then the file after writing "new" and
+  // closing ("-" for no file), and what could be read first.
+  struct Case {
+    int mode;
+    bool existing;
+    bool opens;
+    const char* after;
+    const char* readFirst;
+  };
+  const Case cases[] = {
+      {0, true, false, "old", ""},  // neither side
+      {omBinary, true, false, "old", ""},
+      {omIn, false, false, "-", ""},     // reading a missing file
+      {omIn, true, true, "old", "old"},  // writes dropped
+      {omIn | omAtEnd, true, true, "old", ""},
+      {omOut, false, true, "new", ""},
+      {omOut, true, true, "new", ""},  // emptied
+      {omOut | omAtEnd, true, true, "oldnew", ""},
+      {omAppend, true, true, "oldnew", ""},  // implies omOut
+      {omOut | omNoCreate, false, false, "-", ""},
+      {omOut | omNoCreate, true, true, "new", ""},
+      {omOut | omNoReplace, true, false, "old", ""},
+      {omOut | omNoReplace, false, true, "new", ""},
+      {omOut | omNoCreate | omNoReplace, true, false, "old", ""},
+      {omIn | omOut, false, true, "new", ""},
+      {omIn | omOut, true, true, "oldnew", "old"},  // read, then write on
+      {omIn | omOut | omTruncate, true, true, "new", ""},
+      {omIn | omOut | omAtEnd, true, true, "oldnew", ""},
+      {omIn | omOut | omNoCreate, false, false, "-", ""},
+      {omIn | omOut | omNoReplace, true, false, "old", ""},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.mode);
+    testkit::ScopedTempDir dir;
+    const std::string path = dir.file("f.bin");
+    if (t.existing) writeFile(path, "old");
+    TFileBuffer buffer;
+    ASSERT_EQ(buffer.open(path.c_str(), t.mode, defaultProtection), t.opens);
+    if (t.opens) {
+      EXPECT_EQ(drain(buffer), t.readFirst);
+      put(buffer, "new");
+      EXPECT_TRUE(buffer.close());
+    }
+    EXPECT_EQ(fileExists(path) ? readFile(path) : "-", t.after);
+  }
+}
+
+TEST(FileBufferOpen, CreatedFilesFollowTheUmask) {
+  const mode_t saved = umask(022);
+  testkit::ScopedTempDir dir;
+  // protection => permissions of the created file
+  struct Case {
+    int protection;
+    std::filesystem::perms expected;
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {defaultProtection, perms::owner_read | perms::owner_write |
+                              perms::group_read | perms::others_read},
+      {0, perms::owner_read | perms::owner_write | perms::group_read |
+              perms::others_read},
+      {readOnlyProtection,
+       perms::owner_read | perms::group_read | perms::others_read},
+  };
+  int n = 0;
+  for (const Case& t : cases) {
+    const std::string path = dir.file("p" + std::to_string(n++));
+    TFileBuffer buffer;
+    ASSERT_TRUE(buffer.open(path.c_str(), omOut, t.protection));
+    buffer.close();
+    EXPECT_EQ(std::filesystem::status(path).permissions(), t.expected)
+        << t.protection;
+  }
+  umask(saved);
+}
+
+TEST(FileBufferOpen, DirectoryAndSecondOpenAreRefused) {
+  testkit::ScopedTempDir dir;
+  TFileBuffer buffer;
+  EXPECT_FALSE(buffer.open(dir.path().c_str(), omIn, defaultProtection));
+  ASSERT_TRUE(buffer.open(dir.file("a").c_str(), omOut, defaultProtection));
+  EXPECT_FALSE(buffer.open(dir.file("b").c_str(), omOut, defaultProtection));
+  EXPECT_FALSE(fileExists(dir.file("b")));
+  EXPECT_TRUE(buffer.close());
+  EXPECT_FALSE(buffer.close());
+}
+
+TEST(FileBuffer, OnePositionForReadingAndWriting) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("rw");
+  writeFile(path, "abcdefgh");
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.open(path.c_str(), omIn | omOut, defaultProtection));
+  EXPECT_EQ(buffer.sbumpc(), 'a');
+  EXPECT_EQ(buffer.sbumpc(), 'b');
+  put(buffer, "XY");  // overwrites c and d
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in), 4);
+  EXPECT_EQ(buffer.sbumpc(), 'e');
+  buffer.pubseekpos(1);
+  EXPECT_EQ(buffer.sbumpc(), 'b');
+  buffer.pubseekoff(-1, std::ios_base::end);
+  put(buffer, "Z!");
+  EXPECT_TRUE(buffer.close());
+  EXPECT_EQ(readFile(path), "abXYefgZ!");
+}
+
+TEST(FileBuffer, SeekHandsPendingOutputToTheFile) {
+  testkit::ScopedTempDir dir;
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.open(dir.file("s").c_str(), omOut, defaultProtection));
+  put(buffer, std::string(100, 'x'));
+  EXPECT_EQ(fileHandleLength(buffer.handle()), 0);  // still buffered
+  buffer.pubseekpos(10);
+  EXPECT_EQ(fileHandleLength(buffer.handle()), 100);
+  put(buffer, "PQ");
+  buffer.pubseekpos(100);
+  put(buffer, "end");
+  buffer.pubseekpos(0);
+  EXPECT_EQ(fileHandleLength(buffer.handle()), 103);
+  buffer.close();
+  std::string expected(100, 'x');
+  expected.replace(10, 2, "PQ");
+  EXPECT_EQ(readFile(dir.file("s")), expected + "end");
+}
+
+TEST(FileBuffer, CallerAreasAndUnbufferedTransfers) {
+  testkit::ScopedTempDir dir;
+  const std::string text = "a text longer than the area";
+  for (std::size_t size : {0, 1, 4, 64}) {
+    SCOPED_TRACE(size);
+    const std::string path = dir.file("b" + std::to_string(size));
+    char area[64];
+    TFileBuffer buffer;
+    ASSERT_TRUE(buffer.setBuffer(area, size));
+    ASSERT_TRUE(buffer.open(path.c_str(), omIn | omOut, defaultProtection));
+    put(buffer, text);
+    buffer.pubseekpos(2);
+    EXPECT_EQ(drain(buffer), text.substr(2));
+    EXPECT_TRUE(buffer.close());
+    EXPECT_EQ(readFile(path), text);
+  }
+}
+
+TEST(FileBuffer, SetBufferIsRefusedOnceAFileHasAnArea) {
+  testkit::ScopedTempDir dir;
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.open(dir.file("x").c_str(), omOut, defaultProtection));
+  char area[16];
+  EXPECT_TRUE(buffer.setBuffer(area, sizeof area));  // no area made yet
+  put(buffer, "abc");
+  char other[16];
+  EXPECT_FALSE(buffer.setBuffer(other, sizeof other));
+  buffer.close();
+  EXPECT_TRUE(buffer.setBuffer(other, sizeof other));
+  EXPECT_EQ(readFile(dir.file("x")), "abc");
+}
+
+TEST(FileBuffer, WrappedHandlesKeepTheirAccessAndPosition) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("h");
+  writeFile(path, "0123456789");
+  TFileOpenRequest request;
+  request.read = true;
+  const TFileHandle handle = fileHandleOpen(path.c_str(), request);
+  ASSERT_NE(handle, invalidFileHandle);
+  fileHandleSeek(handle, 3, TFileOrigin::begin);
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.attach(handle));
+  EXPECT_EQ(buffer.handle(), handle);
+  EXPECT_EQ(buffer.bytesRemaining(), 7);
+  EXPECT_EQ(drain(buffer), "3456789");
+  put(buffer, "dropped");  // the handle cannot write
+  EXPECT_TRUE(buffer.close());
+  EXPECT_EQ(readFile(path), "0123456789");
+  EXPECT_FALSE(buffer.attach(handle));  // closed with the buffer
+}
+
+TEST(FileBuffer, AppendingHandleWritesAtTheEnd) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("log");
+  writeFile(path, "one,");
+  TFileOpenRequest request;
+  request.write = true;
+  request.append = true;
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.attach(fileHandleOpen(path.c_str(), request)));
+  buffer.pubseekpos(0);
+  put(buffer, "two");
+  EXPECT_TRUE(buffer.close());
+  EXPECT_EQ(readFile(path), "one,two");
+}
+
+int failures = 0;
+void countFailure() {
+  ++failures;
+}
+
+TEST(FileBuffer, RefusedWritesReachTheHandlerOnce) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  failures = 0;
+  {
+    TFileBuffer buffer;
+    buffer.setWriteFailureHandler(countFailure);
+    ASSERT_TRUE(buffer.open("/dev/full", omOut, defaultProtection));
+    put(buffer, "lost");
+    EXPECT_FALSE(buffer.writeFailed());
+    EXPECT_EQ(buffer.pubsync(), -1);
+    EXPECT_TRUE(buffer.writeFailed());
+    put(buffer, std::string(20000, 'y'));
+    EXPECT_EQ(failures, 1);
+  }
+  // Pending output written by the destructor is not lost silently either.
+  failures = 0;
+  {
+    TFileBuffer buffer;
+    buffer.setWriteFailureHandler(countFailure);
+    ASSERT_TRUE(buffer.open("/dev/full", omOut, defaultProtection));
+    put(buffer, "lost in close");
+  }
+  EXPECT_EQ(failures, 1);
+}
+
+TEST(FileBuffer, NoFileMeansDroppedWritesAndEndOfData) {
+  TFileBuffer buffer;
+  put(buffer, "nothing");
+  EXPECT_EQ(buffer.sbumpc(), EOF);
+  EXPECT_EQ(buffer.pubseekpos(0), std::streampos(std::streamoff(-1)));
+  EXPECT_EQ(buffer.bytesRemaining(), 0);
+  EXPECT_FALSE(buffer.writeFailed());
+}
+
+}  // namespace
