@@ -37,6 +37,9 @@ test-sanitize:
 bench:
 	bench/run
 
+fuzz:
+	fuzz/run
+
 bench-micro:
 	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_BENCH=ON
 	$(CMAKE) --build build/bench --target koru_bench -j $(JOBS)

@@ -1,0 +1,58 @@
+// Runs every seed and every past finding of the fuzzers through the harnesses
+// again: each must end in one of the documented ways, with no signal and no
+// sanitizer report.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> inputsOf(const std::string& kind) {
+  std::vector<fs::path> files;
+  for (const char* group : {"corpus", "regressions"}) {
+    fs::path dir = fs::path(FUZZ_DIR) / group / kind;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  return files;
+}
+
+void replay(const std::string& kind, const std::string& harness,
+            const std::set<int>& allowed) {
+  std::vector<fs::path> files = inputsOf(kind);
+  ASSERT_FALSE(files.empty()) << "no inputs for " << kind;
+  for (const fs::path& file : files) {
+    testkit::ScopedTempDir dir;
+    std::string input = dir.file("input");
+    fs::copy_file(file, input);
+    testkit::RunResult run =
+        testkit::runProgram(harness, {input}, "", dir.path());
+    EXPECT_TRUE(allowed.count(run.exitCode))
+        << file.filename() << " ended with " << run.exitCode << "\n"
+        << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << file.filename();
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos)
+        << file.filename();
+  }
+}
+
+// A source compiles (0) or stops on an error in it (1).
+TEST(FuzzReplay, CompilerEndsCleanlyOnEveryInput) {
+  replay("compile", COMPILE_FUZZ, {0, 1});
+}
+
+// A help file reads back (0) or is found damaged (3).
+TEST(FuzzReplay, ReaderEndsCleanlyOnEveryInput) {
+  replay("read", READ_FUZZ, {0, 3});
+}
+
+}  // namespace
