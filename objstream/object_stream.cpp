@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <source_location>
 
 #include "objstream/file_buffer.h"
 #include "platform/process.h"
@@ -14,12 +13,13 @@ namespace {
 // standard error names the condition, the unit and the line, and the
 // process ends at once with status 3. Standard output is flushed first so
 // that what the user was shown is not lost.
-void check(bool holds, const char* condition,
-           std::source_location where = std::source_location::current()) {
+// The line is the caller's (a builtin of both compilers this code is built
+// with; the library's source_location is not available everywhere).
+void check(bool holds, const char* condition, int line = __builtin_LINE()) {
   if (holds) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "Assertion failed: %s, file tobjstrm, line %u\n",
-               condition, static_cast<unsigned>(where.line()));
+  std::fprintf(stderr, "Assertion failed: %s, file tobjstrm, line %d\n",
+               condition, line);
   std::fflush(stderr);
   abortProcess(3);
 }
