@@ -57,8 +57,10 @@ class TFileBuffer : public std::streambuf {
   //   omNoCreate / omNoReplace          missing / existing file fails
   //   omAtEnd / omAppend                position starts at the end
   bool open(const char* name, int mode, int protection);
-  // Takes an open handle, reading, writing and appending as its access mode
-  // allows; false when it has a file already or the handle is not open.
+  // Takes an open handle (closed by close() and the destructor from then
+  // on), reading, writing and appending as its access mode allows, from the
+  // handle's position; false when it has a file already or the handle is
+  // not open.
   bool attach(TFileHandle handle);
   // Uses the caller's memory as the buffer area (not owned; it must outlive
   // the buffer's use of it); refused (false) when the buffer has a file and
