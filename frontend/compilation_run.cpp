@@ -1,6 +1,7 @@
 #include "frontend/compilation_run.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "frontend/diagnostics.h"
@@ -31,11 +32,11 @@ int compileFiles(const std::string& sourceName, const std::string& helpName,
   std::FILE* symbols = std::fopen(symbolName.c_str(), "wb");
   if (symbols == nullptr)
     reportError("File " + symbolName + " cannot be created.");
-  auto* help =
-      new TObjFileStream(helpName.c_str(), omOut | omBinary, defaultProtection);
+  auto help = std::make_unique<TObjFileStream>(
+      helpName.c_str(), omOut | omBinary, defaultProtection);
   if (help->failed()) reportError("File " + helpName + " cannot be created.");
   help->fileBuffer()->setWriteFailureHandler(helpFileWriteFailed);
-  compileSource(source, help, symbols);
+  compileSource(source, help.release(), symbols);
   closeSymbolFile(symbols, symbolName);
   return 0;
 }
