@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // A thin layer over the operating system's file handles. Every call retries
 // when a signal interrupts it. Failures are reported by the result only.
@@ -18,6 +19,7 @@ struct TFileOpenRequest {
   bool truncate = false;      // discard the contents
   bool append = false;        // every write goes to the end
   bool readOnlyFile = false;  // a created file gets read-only permissions
+  bool regularOnly = false;   // refuse FIFOs, devices and sockets as well
 };
 
 // What an open handle allows.
@@ -31,9 +33,11 @@ struct TFileAccess {
 // Where a seek counts from.
 enum class TFileOrigin { begin, current, end };
 
-// Opens the file; a directory is refused. Created files get read-write
-// (or read-only) permissions for everyone, less the process's umask.
-// Returns the handle, or invalidFileHandle.
+// Opens the file; a directory is refused. The open never waits for the
+// other end of a FIFO: reading one without a writer meets its end at once,
+// writing one without a reader fails. Created files get read-write (or
+// read-only) permissions for everyone, less the process's umask. Returns
+// the handle, or invalidFileHandle.
 TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request);
 
 // Reads at most n bytes: the count read, 0 at end of file, -1 on error.
@@ -54,3 +58,8 @@ bool fileHandleClose(TFileHandle handle);
 
 // The access mode of an open handle; valid is false for a closed handle.
 TFileAccess fileHandleAccess(TFileHandle handle);
+
+// Wraps the open handle in a C stream with the stdio mode ("rb", "wb"),
+// which owns the handle from then on; nullptr, with the handle closed, on
+// failure.
+std::FILE* fileHandleStream(TFileHandle handle, const char* mode);

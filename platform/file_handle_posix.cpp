@@ -1,6 +1,7 @@
 #include "platform/file_handle.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,8 @@
 namespace {
 
 int openFlags(const TFileOpenRequest& request) {
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK, opening a FIFO waits until its other end is opened.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   if (request.read && request.write) {
     flags |= O_RDWR;
   } else if (request.write) {
@@ -24,9 +26,19 @@ int openFlags(const TFileOpenRequest& request) {
   return flags;
 }
 
-bool isDirectory(int fd) {
+// The error that refuses the open file, or 0 when the request accepts it.
+int refusal(int fd, const TFileOpenRequest& request) {
   struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  if (fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (request.regularOnly && !S_ISREG(info.st_mode)) return EINVAL;
+  return 0;
+}
+
+// Reads and writes wait for data as usual once the file is open.
+bool clearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -39,12 +51,12 @@ TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request) {
     fd = open(path, openFlags(request), permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return invalidFileHandle;
-  if (isDirectory(fd)) {
-    close(fd);
-    errno = EISDIR;
-    return invalidFileHandle;
-  }
-  return fd;
+  int error = refusal(fd, request);
+  if (error == 0 && !clearNonBlocking(fd)) error = errno;
+  if (error == 0) return fd;
+  close(fd);
+  errno = error;
+  return invalidFileHandle;
 }
 
 std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n) {
@@ -96,4 +108,10 @@ TFileAccess fileHandleAccess(TFileHandle handle) {
   access.write = mode == O_WRONLY || mode == O_RDWR;
   access.append = (flags & O_APPEND) != 0;
   return access;
+}
+
+std::FILE* fileHandleStream(TFileHandle handle, const char* mode) {
+  std::FILE* stream = fdopen(handle, mode);
+  if (stream == nullptr) fileHandleClose(handle);
+  return stream;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/diagnostics.h"
+#include "platform/file_handle.h"
 
 namespace {
 
@@ -19,7 +20,14 @@ TSourceStream::~TSourceStream() {
 }
 
 bool TSourceStream::open(const std::string& name) {
-  file = std::fopen(name.c_str(), "rb");
+  // Only a regular file: a FIFO would wait for a writer or read as empty,
+  // a device such as a terminal would wait for input.
+  TFileOpenRequest request;
+  request.read = true;
+  request.regularOnly = true;
+  const TFileHandle handle = fileHandleOpen(name.c_str(), request);
+  if (handle == invalidFileHandle) return false;
+  file = fileHandleStream(handle, "rb");
   if (file == nullptr) return false;
   // Whole blocks go straight into our own buffer; a second buffer in stdio
   // would only copy them once more.

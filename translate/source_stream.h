@@ -20,7 +20,8 @@ class TSourceStream {
   TSourceStream& operator=(const TSourceStream&) = delete;
 
   // Opens the named file and reads its first block. False when the file
-  // cannot be opened or cannot be read (a directory, no permission).
+  // cannot be opened or cannot be read (no permission) or is not a regular
+  // file (a directory, a FIFO, a device).
   bool open(const std::string& name);
 
   // Reads at most `limit` characters up to the next line end into `dest`
