@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::size_t defaultAreaSize = 8192;
+// Large enough that a whole topic usually goes out in one write.
+constexpr std::size_t defaultAreaSize = 256 * 1024;
 
 using traits = std::streambuf::traits_type;
 
@@ -221,8 +222,9 @@ TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
                                            std::ios_base::openmode) {
   const pos_type refused = pos_type(off_type(-1));
   if (!isOpen()) return refused;
-  // Pending output reaches the file first, so that its length is right.
-  writePending();
+  // The end counts the pending output; an appending file's position is
+  // only known once its output has gone out.
+  if (way == std::ios_base::end || appending) writePending();
   std::int64_t target = offset;
   if (way == std::ios_base::cur) target += position();
   if (way == std::ios_base::end) {
@@ -231,7 +233,12 @@ TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
     target += length;
   }
   if (target < 0) return refused;
+  // A tell, or a seek that stays in place, hands nothing over: the next
+  // byte goes where it would have gone anyway.
   if (target == position()) return pos_type(off_type(target));
+  // Pending output reaches the file before the position moves, so that its
+  // length is right.
+  writePending();
   // Input already in the get area is kept when the target lies within it.
   if (reading() && target >= filePos &&
       target <= filePos + (egptr() - eback())) {

@@ -27,10 +27,12 @@ using TWriteFailureHandler = void (*)();
 
 // A buffered file over an OS file handle, with one position for reading and
 // writing. Output is kept in the buffer area and handed to the file in one
-// call when the area is full, before any seek or read, at sync and at
-// close, so that the file's length asked after a seek includes every byte
-// written before it. The handle's own position is moved only when it
-// differs from where the next transfer must go.
+// call when the area is full, before a seek that moves the position or
+// asks for the end, before a read, at sync and at close, so that the
+// file's length asked after such a seek includes every byte written before
+// it. A tell, or a seek to the current position, hands nothing over. The
+// handle's own position is moved only when it differs from where the next
+// transfer must go.
 //
 // Without a file, or on a side the file was not opened for, writes are
 // dropped and reads meet end of data at once.
