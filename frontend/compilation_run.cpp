@@ -6,6 +6,8 @@
 
 #include "frontend/diagnostics.h"
 #include "objstream/tobjstrm.h"
+#include "platform/file_handle.h"
+#include "platform/file_system.h"
 #include "translate/compile_loop.h"
 #include "translate/source_stream.h"
 
@@ -14,6 +16,42 @@ namespace {
 // The help file buffer calls this on the first write the system refuses.
 void helpFileWriteFailed() {
   reportError("File " + helpFileName + " cannot be written.");
+}
+
+// Writing the output would empty or garble the file read or written as
+// `role`, which the overwrite prompt did not say.
+void refuseSharedFile(const std::string& other, const char* role,
+                      const std::string& output) {
+  if (sameRegularFile(other, output))
+    reportError("File " + output + " is also the " + role + ".");
+}
+
+// Created or emptied; a FIFO without a reader is refused rather than
+// waited for.
+std::FILE* createSymbolFile(const std::string& symbolName) {
+  TFileOpenRequest request;
+  request.write = true;
+  request.create = true;
+  request.truncate = true;
+  const TFileHandle handle = fileHandleOpen(symbolName.c_str(), request);
+  std::FILE* symbols =
+      handle == invalidFileHandle ? nullptr : fileHandleStream(handle, "wb");
+  if (symbols == nullptr)
+    reportError("File " + symbolName + " cannot be created.");
+  return symbols;
+}
+
+// The help file is patched in place and gets its header last, so a file
+// that cannot be repositioned (a pipe, a terminal) would only receive a
+// damaged copy.
+std::unique_ptr<TObjFileStream> createHelpFile(const std::string& helpName) {
+  auto help = std::make_unique<TObjFileStream>(
+      helpName.c_str(), omOut | omBinary, defaultProtection);
+  if (help->failed() ||
+      fileHandleSeek(help->fileBuffer()->handle(), 0, TFileOrigin::current) < 0)
+    reportError("File " + helpName + " cannot be created.");
+  help->fileBuffer()->setWriteFailureHandler(helpFileWriteFailed);
+  return help;
 }
 
 // Closes the symbol file; any write to it that failed, now or earlier, is
@@ -26,16 +64,16 @@ void closeSymbolFile(std::FILE* symbols, const std::string& symbolName) {
 
 int compileFiles(const std::string& sourceName, const std::string& helpName,
                  const std::string& symbolName) {
+  refuseSharedFile(sourceName, "source", helpName);
+  refuseSharedFile(sourceName, "source", symbolName);
+  refuseSharedFile(helpName, "help file", symbolName);
   TSourceStream source;
   if (!source.open(sourceName))
     reportError("File " + sourceName + " cannot be read.");
-  std::FILE* symbols = std::fopen(symbolName.c_str(), "wb");
-  if (symbols == nullptr)
-    reportError("File " + symbolName + " cannot be created.");
-  auto help = std::make_unique<TObjFileStream>(
-      helpName.c_str(), omOut | omBinary, defaultProtection);
-  if (help->failed()) reportError("File " + helpName + " cannot be created.");
-  help->fileBuffer()->setWriteFailureHandler(helpFileWriteFailed);
+  std::FILE* symbols = createSymbolFile(symbolName);
+  // Two names for one file that did not exist meet only once it is there.
+  refuseSharedFile(helpName, "help file", symbolName);
+  std::unique_ptr<TObjFileStream> help = createHelpFile(helpName);
   compileSource(source, help.release(), symbols);
   closeSymbolFile(symbols, symbolName);
   return 0;

@@ -6,3 +6,8 @@
 // looks: nothing is opened. A symbolic link counts even when it leads
 // nowhere, since writing through it would still create a file.
 bool pathExists(const std::string& name);
+
+// True when both names lead to one existing regular file (the same name,
+// another spelling of it, a link), so that writing one changes the other.
+// Devices are shared by nature and never count.
+bool sameRegularFile(const std::string& first, const std::string& second);

@@ -23,4 +23,20 @@ TEST(PathExists, MissingNamesDoNotExist) {
   EXPECT_FALSE(pathExists(""));
 }
 
+TEST(SameRegularFile, NamesThatLeadToOneFile) {
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("file"), "");
+  testkit::writeFile(dir.file("other"), "");
+  ASSERT_EQ(symlink("file", dir.file("soft").c_str()), 0);
+  ASSERT_EQ(link(dir.file("file").c_str(), dir.file("hard").c_str()), 0);
+  EXPECT_TRUE(sameRegularFile(dir.file("file"), dir.file("file")));
+  EXPECT_TRUE(sameRegularFile(dir.file("file"), dir.path() + "/./file"));
+  EXPECT_TRUE(sameRegularFile(dir.file("file"), dir.file("soft")));
+  EXPECT_TRUE(sameRegularFile(dir.file("hard"), dir.file("file")));
+  EXPECT_FALSE(sameRegularFile(dir.file("file"), dir.file("other")));
+  EXPECT_FALSE(sameRegularFile(dir.file("missing"), dir.file("missing")));
+  // Devices are shared by nature.
+  EXPECT_FALSE(sameRegularFile("/dev/null", "/dev/null"));
+}
+
 }  // namespace
