@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,15 +153,18 @@ TEST_F(LineReaderTest, SeekNonEmptyLineGivesTheLineBack) {
 
 TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   testkit::ScopedTempDir dir;
-  // Lines of 99 characters and CR LF; line 648 is shorter, so that its CR is
-  // the last byte of the first 64 KiB block and its LF the first of the next.
+  // Lines of 99 characters and CR LF; one line is shorter, so that its CR
+  // is the last byte of the first block and its LF the first of the next.
+  const int shortLine = static_cast<int>((sourceBlockSize - 1) / 101);
+  const std::size_t shortLength = sourceBlockSize - 1 - 101 * shortLine;
   std::vector<std::string> expected;
   std::string bytes;
   for (int i = 0; i < 3000; ++i) {
-    expected.push_back(std::string(i == 648 ? 87 : 99, 'a' + i % 26));
+    expected.push_back(
+        std::string(i == shortLine ? shortLength : 99, 'a' + i % 26));
     bytes += expected.back() + "\r\n";
   }
-  ASSERT_EQ(bytes[65535], '\r');
+  ASSERT_EQ(bytes[sourceBlockSize - 1], '\r');
   testkit::writeFile(dir.file("big.txt"), bytes);
   TSourceStream source;
   ASSERT_TRUE(source.open(dir.file("big.txt")));
@@ -168,6 +172,44 @@ TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   ASSERT_EQ(lines.size(), 3001u);
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(lines[i].first, expected[i]) << i;
   EXPECT_EQ(lines.back(), (std::pair<std::string, int>("", 3001)));
+}
+
+// Pieces read from a file, refilled block by block, are those of the same
+// bytes held in memory: returns, line feeds and 255-character limits fall on
+// every side of the block boundaries.
+TEST(SourceStream, FileReadsMatchMemoryReads) {
+  testkit::ScopedTempDir dir;
+  std::string bytes;
+  std::uint32_t state = 12345;
+  while (bytes.size() < 3 * sourceBlockSize + 1000) {
+    state = state * 1103515245 + 12345;
+    const std::uint32_t pick = (state >> 16) % 100;
+    if (pick < 3)
+      bytes += '\r';
+    else if (pick < 5)
+      bytes += '\n';
+    else if (pick < 7)
+      bytes += "\r\n";
+    else if (pick == 7)
+      bytes += std::string(300, 'L');
+    else
+      bytes += static_cast<char>('a' + pick % 26);
+  }
+  testkit::writeFile(dir.file("mixed.txt"), bytes);
+  TSourceStream fromFile;
+  ASSERT_TRUE(fromFile.open(dir.file("mixed.txt")));
+  TSourceStream fromMemory(bytes);
+  char a[256];
+  char b[256];
+  int pieces = 0;
+  while (!fromMemory.atEnd()) {
+    const std::size_t n = fromMemory.readLine(a, 255);
+    const std::size_t m = fromFile.readLine(b, 255);
+    ASSERT_EQ(std::string(b, m), std::string(a, n)) << "piece " << pieces;
+    ASSERT_EQ(fromFile.atEnd(), fromMemory.atEnd()) << "piece " << pieces;
+    ++pieces;
+  }
+  EXPECT_GT(pieces, 5000);
 }
 
 TEST_F(LineReaderTest, OpenFailsForMissingFilesAndDirectories) {

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "frontend/diagnostics.h"
-#include "platform/file_handle.h"
 
 namespace {
 
-constexpr std::size_t blockSize = 1 << 16;
+// Large blocks keep the reads few; the block is the only copy of the source
+// in memory.
+constexpr std::size_t blockSize = sourceBlockSize;
 
 }  // namespace
 
@@ -16,7 +17,7 @@ TSourceStream::TSourceStream(std::string_view bytes)
     : next(bytes.data()), last(bytes.data() + bytes.size()) {}
 
 TSourceStream::~TSourceStream() {
-  if (file != nullptr) std::fclose(file);
+  if (file != invalidFileHandle) fileHandleClose(file);
 }
 
 bool TSourceStream::open(const std::string& name) {
@@ -25,21 +26,16 @@ bool TSourceStream::open(const std::string& name) {
   TFileOpenRequest request;
   request.read = true;
   request.regularOnly = true;
-  const TFileHandle handle = fileHandleOpen(name.c_str(), request);
-  if (handle == invalidFileHandle) return false;
-  file = fileHandleStream(handle, "rb");
-  if (file == nullptr) return false;
-  // Whole blocks go straight into our own buffer; a second buffer in stdio
-  // would only copy them once more.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  file = fileHandleOpen(name.c_str(), request);
+  if (file == invalidFileHandle) return false;
   fileName = name;
   block = std::make_unique<char[]>(blockSize);
   next = last = block.get();
   drained = false;
-  // Reading the first block now finds a directory or an unreadable file
-  // before any output file is touched.
-  std::size_t got = std::fread(block.get(), 1, blockSize, file);
-  if (std::ferror(file)) return false;
+  // Reading the first block now finds an unreadable file before any output
+  // file is touched.
+  const std::int64_t got = fileHandleRead(file, block.get(), blockSize);
+  if (got < 0) return false;
   last = block.get() + got;
   drained = got == 0;
   return true;
@@ -47,13 +43,14 @@ bool TSourceStream::open(const std::string& name) {
 
 bool TSourceStream::refill() {
   if (drained) return false;
-  std::size_t kept = static_cast<std::size_t>(last - next);
+  const auto kept = static_cast<std::size_t>(last - next);
   std::memmove(block.get(), next, kept);
-  std::size_t got = std::fread(block.get() + kept, 1, blockSize - kept, file);
+  const std::int64_t got =
+      fileHandleRead(file, block.get() + kept, blockSize - kept);
   next = block.get();
-  last = block.get() + kept + got;
+  last = block.get() + kept + std::max<std::int64_t>(got, 0);
   if (got > 0) return true;
-  if (std::ferror(file)) reportError("File " + fileName + " cannot be read.");
+  if (got < 0) reportError("File " + fileName + " cannot be read.");
   drained = true;
   return false;
 }
@@ -66,20 +63,23 @@ std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
       endReached = true;
       return taken;
     }
-    const char* stop =
-        next + std::min(static_cast<std::size_t>(last - next), limit - taken);
-    const char* p = next;
-    while (p != stop && *p != '\n' && *p != '\r') ++p;
-    std::memcpy(dest + taken, next, static_cast<std::size_t>(p - next));
-    taken += static_cast<std::size_t>(p - next);
-    next = p;
-    if (p == stop) continue;
-    if (*p == '\n') {
-      ++next;
-      return taken;
-    }
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(last - next), limit - taken);
+    const auto* lineFeed = static_cast<const char*>(std::memchr(next, '\n', n));
+    const char* end = lineFeed != nullptr ? lineFeed : next + n;
     // A carriage return ends the line only together with a line feed; on
     // its own it is an ordinary character.
+    const bool endsInReturn = end != next && end[-1] == '\r';
+    const char* keep = endsInReturn ? end - 1 : end;
+    std::memcpy(dest + taken, next, static_cast<std::size_t>(keep - next));
+    taken += static_cast<std::size_t>(keep - next);
+    if (lineFeed != nullptr) {
+      next = lineFeed + 1;
+      return taken;
+    }
+    next = keep;
+    if (!endsInReturn) continue;
+    // The return is last in the piece: the byte after it decides.
     if (next + 1 == last) refill();
     if (next + 1 != last && next[1] == '\n') {
       next += 2;

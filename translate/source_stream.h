@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_handle.h"
+
+// Bytes read from a source file at a time.
+inline constexpr std::size_t sourceBlockSize = 256 * 1024;
 
 // The help source as a stream of bytes, read in large blocks and handed out
 // one physical line piece at a time. It has the end-of-file state that the
@@ -39,7 +43,7 @@ class TSourceStream {
   // nothing more could be read.
   bool refill();
 
-  std::FILE* file = nullptr;
+  TFileHandle file = invalidFileHandle;
   std::string fileName;
   std::unique_ptr<char[]> block;
   const char* next = nullptr;  // first unread byte
