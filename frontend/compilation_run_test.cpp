@@ -128,9 +128,10 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
-  // Every link to a name never defined keeps a patch site in memory.
+  // Every link to a name never defined keeps a patch site (8 bytes) in
+  // memory: 6 million of them are more than the limit allows.
   std::string text;
-  for (int topic = 0; topic < 400; ++topic) {
+  for (int topic = 0; topic < 2000; ++topic) {
     text += ".topic T" + std::to_string(topic) + "\n";
     for (int line = 0; line < 50; ++line) {
       for (int link = 0; link < 60; ++link) text += "{X}";

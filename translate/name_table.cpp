@@ -8,9 +8,47 @@
 
 TNameTable* theNameTable = nullptr;
 
-TPatchSite::~TPatchSite() {
-  // Unlinks the list one site at a time instead of recursing.
-  while (nextSite) nextSite = std::move(nextSite->nextSite);
+namespace {
+
+// FNV-1a: names are short and mostly differ in their last characters.
+std::size_t hashName(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::uint32_t TPatchSitePool::add(std::int32_t filePos, std::uint32_t next) {
+  std::uint32_t index = freeSites;
+  if (index != noSite) {
+    freeSites = at(index).nextSite;
+  } else {
+    if (used % blockSites == 0)
+      blocks.push_back(std::make_unique<TPatchSite[]>(blockSites));
+    index = used++;
+  }
+  blocks[index / blockSites][index % blockSites] = TPatchSite{filePos, next};
+  return index;
+}
+
+void TPatchSitePool::release(std::uint32_t chain) {
+  while (chain != noSite) {
+    TPatchSite& site = blocks[chain / blockSites][chain % blockSites];
+    const std::uint32_t next = site.nextSite;
+    site.nextSite = freeSites;
+    freeSites = chain;
+    chain = next;
+  }
+}
+
+void TPatchSitePool::clear() {
+  blocks.clear();
+  used = 0;
+  freeSites = noSite;
 }
 
 TNameTable::TNameTable() : TPtrCollection(5, 5), TSortedCollection(5, 5) {}
@@ -27,7 +65,50 @@ int TNameTable::compareKeys(const void* key1, const void* key2) {
 }
 
 void TNameTable::disposeItem(void* item) {
-  delete static_cast<TNameEntry*>(item);
+  auto* entry = static_cast<TNameEntry*>(item);
+  if (!entry->defined) sites.release(entry->patchSites);
+  // An entry leaves only when the table is emptied; the index would point
+  // at it, so it goes, and lookUpName finds what remains by searching.
+  forgetIndex();
+  delete entry;
+}
+
+TNameEntry* TNameTable::find(std::string_view name) const {
+  if (hashSize == 0) return nullptr;
+  for (std::size_t i = hashName(name) & (hashSize - 1);;
+       i = (i + 1) & (hashSize - 1)) {
+    TNameEntry* entry = hashSlots[i];
+    if (entry == nullptr || entry->name == name) return entry;
+  }
+}
+
+void TNameTable::forgetIndex() {
+  hashSlots.reset();
+  hashSize = 0;
+  hashCount = 0;
+}
+
+void TNameTable::index(TNameEntry* entry) {
+  reserveSlot();
+  std::size_t i = hashName(entry->name) & (hashSize - 1);
+  while (hashSlots[i] != nullptr) i = (i + 1) & (hashSize - 1);
+  hashSlots[i] = entry;
+  ++hashCount;
+}
+
+void TNameTable::reserveSlot() {
+  if ((hashCount + 1) * 4 <= hashSize * 3) return;
+  const std::size_t size = hashSize == 0 ? 64 : hashSize * 2;
+  auto grown = std::make_unique<TNameEntry*[]>(size);
+  for (std::size_t i = 0; i < hashSize; ++i) {
+    TNameEntry* entry = hashSlots[i];
+    if (entry == nullptr) continue;
+    std::size_t j = hashName(entry->name) & (size - 1);
+    while (grown[j] != nullptr) j = (j + 1) & (size - 1);
+    grown[j] = entry;
+  }
+  hashSlots = std::move(grown);
+  hashSize = size;
 }
 
 void* TNameTable::loadItem(TObjReader&) {
@@ -50,13 +131,18 @@ void discardNameTable() {
 
 TNameEntry& lookUpName(const std::string& name) {
   TNameTable& table = nameTable();
+  if (TNameEntry* entry = table.find(name)) return *entry;
   std::int32_t index = 0;
-  if (table.locate(name.c_str(), index))
-    return *static_cast<TNameEntry*>(table.itemAt(index));
+  if (table.locate(name.c_str(), index)) {
+    auto* entry = static_cast<TNameEntry*>(table.itemAt(index));
+    table.index(entry);
+    return *entry;
+  }
   if (table.itemCount >= collectionCapacityLimit)
     reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
   table.addItem(entry);
+  table.index(entry);
   return *entry;
 }
 
@@ -64,20 +150,22 @@ void defineName(const std::string& name, std::uint16_t context,
                 TObjReadWriter& help) {
   TNameEntry& entry = lookUpName(name);
   if (entry.defined) reportError("Redefinition of " + entry.name);
-  applyPatches(entry.patchSites.get(), context, help);
-  entry.patchSites.reset();
+  applyPatches(entry.patchSites, context, help);
+  nameTable().sites.release(entry.patchSites);
+  entry.patchSites = noSite;
   entry.defined = true;
   entry.context = context;
 }
 
-void applyPatches(const TPatchSite* sites, std::uint16_t context,
+void applyPatches(std::uint32_t sites, std::uint16_t context,
                   TObjReadWriter& help) {
   // The help file has one position for reading and writing; the write
   // position is the one to come back to.
   const std::int32_t resume = help.tellPut();
-  for (const TPatchSite* site = sites; site != nullptr;
-       site = site->nextSite.get()) {
-    help.seekPut(site->filePos);
+  const TPatchSitePool& pool = nameTable().sites;
+  for (std::uint32_t site = sites; site != noSite;
+       site = pool.at(site).nextSite) {
+    help.seekPut(pool.at(site).filePos);
     help.put16(context);
   }
   help.seekPut(resume);
@@ -89,9 +177,7 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer) {
     writer.put16(entry.context);
     return;
   }
-  auto site = std::make_unique<TPatchSite>(writer.tellPut());
-  site->nextSite = std::move(entry.patchSites);
-  entry.patchSites = std::move(site);
+  entry.patchSites = nameTable().sites.add(writer.tellPut(), entry.patchSites);
   writer.put16(unresolvedTarget);
 }
 

@@ -1,21 +1,47 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "containers/sorted_collection.h"
 #include "objstream/tobjstrm.h"
 
 // A place in the help file where a 16-bit placeholder waits for the context
-// number of a name not yet defined.
+// number of a name not yet defined. Sites live in one pool, 8 bytes each,
+// chained by their index there.
 struct TPatchSite {
-  explicit TPatchSite(std::int32_t aFilePos) : filePos(aFilePos) {}
-  ~TPatchSite();
-
   std::int32_t filePos;
-  std::unique_ptr<TPatchSite> nextSite;
+  std::uint32_t nextSite;  // the following site, or noSite
+};
+
+// The end of a chain of patch sites.
+inline constexpr std::uint32_t noSite = 0xFFFFFFFF;
+
+// Every patch site of the run in blocks that never move; the sites of a
+// name are given back when it is defined and taken again for later links,
+// so the pool holds only as many sites as wait at one time.
+class TPatchSitePool {
+ public:
+  // A new site for the position in front of the chain `next`; its index.
+  std::uint32_t add(std::int32_t filePos, std::uint32_t next);
+  // The site with the index.
+  const TPatchSite& at(std::uint32_t index) const {
+    return blocks[index / blockSites][index % blockSites];
+  }
+  // Gives every site of the chain back for reuse.
+  void release(std::uint32_t chain);
+  // Frees every block.
+  void clear();
+
+ private:
+  static constexpr std::uint32_t blockSites = 4096;
+  std::vector<std::unique_ptr<TPatchSite[]>> blocks;
+  std::uint32_t used = 0;  // sites ever handed out of the blocks
+  std::uint32_t freeSites = noSite;
 };
 
 // One topic name, defined or so far only referenced.
@@ -23,9 +49,9 @@ struct TNameEntry {
   explicit TNameEntry(std::string_view aName) : name(aName) {}
 
   std::string name;
+  std::uint32_t patchSites = noSite;  // while not defined; newest first
+  std::uint16_t context = 0;          // once defined
   bool defined = false;
-  std::unique_ptr<TPatchSite> patchSites;  // while not defined; newest first
-  std::uint16_t context = 0;               // once defined
 };
 
 // The placeholder written for a link to a name not yet defined.
@@ -42,6 +68,28 @@ class TNameTable : public TSortedCollection {
   void disposeItem(void* item) override;
   void* loadItem(TObjReader& reader) override;
   void storeItem(TObjWriter& writer, void* item) override;
+
+  // The entry of the name in the hash index, or null. The index is a
+  // shortcut: an entry missing from it may still be in the table.
+  TNameEntry* find(std::string_view name) const;
+  // Puts the entry, which is in the table, into the hash index.
+  void index(TNameEntry* entry);
+
+  // The patch sites of the table's entries.
+  TPatchSitePool sites;
+
+ private:
+  // Makes the hash index big enough for one more entry.
+  void reserveSlot();
+  // Empties the hash index.
+  void forgetIndex();
+
+  // Open addressing over the entries; a power of two in size, at most
+  // three quarters full. The table never loses an entry, so no slot is
+  // ever emptied.
+  std::unique_ptr<TNameEntry*[]> hashSlots;
+  std::size_t hashSize = 0;
+  std::size_t hashCount = 0;
 };
 
 // The one name table; null until first use.
@@ -64,7 +112,7 @@ void defineName(const std::string& name, std::uint16_t context,
 
 // Writes the context number at every site, then returns to the position the
 // stream had before.
-void applyPatches(const TPatchSite* sites, std::uint16_t context,
+void applyPatches(std::uint32_t sites, std::uint16_t context,
                   TObjReadWriter& help);
 
 // Writes the 2 bytes of a link target: the name's context number, or the

@@ -57,12 +57,12 @@ TEST_F(NameTableTest, PatchesEveryPlaceholderWhenTheNameIsDefined) {
   EXPECT_EQ(help.stream.tellPut(), 9);
   EXPECT_TRUE(lookUpName("B").defined);
   EXPECT_EQ(lookUpName("B").context, 7);
-  EXPECT_EQ(lookUpName("B").patchSites, nullptr);
+  EXPECT_EQ(lookUpName("B").patchSites, noSite);
 
   // A defined name is written directly, without a patch site.
   writeLinkTarget("B", help.stream);
   EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 07 00 07 00 FF FF 33 07 00");
-  EXPECT_NE(lookUpName("C").patchSites, nullptr);
+  EXPECT_NE(lookUpName("C").patchSites, noSite);
 }
 
 TEST_F(NameTableTest, DefiningAnUnreferencedNameWritesNothing) {
