@@ -36,6 +36,7 @@ void THelpTopic::releaseParagraphs() {
     delete firstPara;
     firstPara = next;
   }
+  lastPara = nullptr;
 }
 
 void THelpTopic::emptyCacheState() {
@@ -47,9 +48,10 @@ void THelpTopic::emptyCacheState() {
 void THelpTopic::appendParagraph(std::unique_ptr<THelpParagraph> paragraph) {
   if (!paragraph) return;
   paragraph->nextPara = nullptr;
-  THelpParagraph** end = &firstPara;
+  THelpParagraph** end = lastPara != nullptr ? &lastPara->nextPara : &firstPara;
   while (*end) end = &(*end)->nextPara;
-  *end = paragraph.release();
+  lastPara = paragraph.release();
+  *end = lastPara;
 }
 
 void THelpTopic::resizeLinks(int n) {
@@ -117,8 +119,9 @@ void* THelpTopic::loadFields(TObjReader& reader) {
                   "text fits the data", "help_topic", __LINE__);
     para->textBytes = std::make_unique<char[]>(para->textLen);
     reader.getBlock(para->textBytes.get(), para->textLen);
-    *tail = para.release();
-    tail = &(*tail)->nextPara;
+    lastPara = para.release();
+    *tail = lastPara;
+    tail = &lastPara->nextPara;
   }
   linkCount = reader.get16();
   checkHelpData(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),

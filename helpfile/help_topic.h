@@ -114,4 +114,8 @@ class THelpTopic : public TDisposable, public TPersistent {
  private:
   void releaseParagraphs();
   void emptyCacheState();
+
+  // A paragraph of the chain near its end (null when unknown), so that
+  // appending does not walk the whole chain each time.
+  THelpParagraph* lastPara = nullptr;
 };

@@ -13,10 +13,6 @@ namespace {
 
 constexpr char boundBlank = '\xff';
 
-void copyLine(char* copy, const char* line) {
-  std::memcpy(copy, line, std::strlen(line) + 1);
-}
-
 }  // namespace
 
 TLinkNote::TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
@@ -80,9 +76,12 @@ void noteLink(std::string_view target, std::int32_t position, int length,
                                            static_cast<std::uint8_t>(length)));
 }
 
-void deleteChars(char* text, int index, int count) {
-  char* gap = text + index;
-  std::memmove(gap, gap + count, std::strlen(gap + count) + 1);
+void deleteChars(char* text, std::size_t& length, int index, int count) {
+  const auto at = static_cast<std::size_t>(index);
+  const auto n = static_cast<std::size_t>(count);
+  // The terminator moves with the rest.
+  std::memmove(text + at, text + at + n, length - at - n + 1);
+  length -= n;
 }
 
 void bindBlanks(char* text, int first, int count) {
@@ -90,20 +89,24 @@ void bindBlanks(char* text, int first, int count) {
     if (text[i] == ' ') text[i] = boundBlank;
 }
 
-void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links) {
-  int search = 0;
+std::size_t extractLinks(char* line, std::int32_t topicOffset,
+                         TLinkList& links) {
+  std::size_t length = std::strlen(line);
+  std::size_t search = 0;
   for (;;) {
-    const char* open = std::strchr(line + search, '{');
-    if (open == nullptr) return;
+    const auto* open = static_cast<const char*>(
+        std::memchr(line + search, '{', length - search));
+    if (open == nullptr) return length;
     const int p = static_cast<int>(open - line);
     if (line[p + 1] == '{') {
-      deleteChars(line, p + 1, 1);
+      deleteChars(line, length, p + 1, 1);
       // The character after the literal brace is passed over.
-      search = p + 2;
-      if (search > static_cast<int>(std::strlen(line))) return;
+      search = static_cast<std::size_t>(p) + 2;
+      if (search > length) return length;
       continue;
     }
-    const char* close = std::strchr(line + p + 1, '}');
+    const auto* close = static_cast<const char*>(std::memchr(
+        line + p + 1, '}', length - static_cast<std::size_t>(p) - 1));
     if (close == nullptr) reportError("Unterminated topic reference.");
     const char* body = line + p + 1;
     const int bodyLength = static_cast<int>(close - body);
@@ -117,15 +120,16 @@ void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links) {
       noteLink(std::string_view(colon + 1, static_cast<std::size_t>(
                                                bodyLength - textLength - 1)),
                position, textLength, links);
-      deleteChars(line, p + 1 + textLength, bodyLength - textLength);
+      deleteChars(line, length, p + 1 + textLength, bodyLength - textLength);
     } else {
       noteLink(std::string_view(body, static_cast<std::size_t>(bodyLength)),
                position, bodyLength, links);
     }
     bindBlanks(line, p + 1, textLength);
-    deleteChars(line, p + 1 + textLength, 1);
-    deleteChars(line, p, 1);
-    search = p + textLength - 1 < 0 ? 0 : p + textLength - 1;
+    deleteChars(line, length, p + 1 + textLength, 1);
+    deleteChars(line, length, p, 1);
+    search = static_cast<std::size_t>(
+        p + textLength - 1 < 0 ? 0 : p + textLength - 1);
   }
 }
 
@@ -134,12 +138,13 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
                                                  TLinkList& links) {
   paraLength = 0;
   TParaMode mode = TParaMode::undecided;
-  char line[sizeof lineBuffer];
-  copyLine(line, nextSourceLine(source));
+  // The line is worked on where the reader put it: the next read replaces
+  // it only once its text is in paraText.
+  char* line = nextSourceLine(source);
   // Empty lines before the paragraph become its leading line feeds.
   while (line[0] == '\0') {
     appendLineText("", false);
-    copyLine(line, nextSourceLine(source));
+    line = nextSourceLine(source);
   }
   if (endsParagraph(TParaMode::undecided)) {
     pushBackLine(line);
@@ -148,9 +153,9 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
   do {
     if (mode == TParaMode::undecided)
       mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
-    extractLinks(line, topicOffset, links);
-    appendLineText(line, mode == TParaMode::wrapped);
-    copyLine(line, nextSourceLine(source));
+    const std::size_t length = extractLinks(line, topicOffset, links);
+    appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
+    line = nextSourceLine(source);
   } while (!endsParagraph(mode));
   pushBackLine(line);
   auto paragraph = std::make_unique<THelpParagraph>(

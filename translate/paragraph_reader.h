@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,15 +80,18 @@ void appendLineText(std::string_view line, bool wrapped);
 //   "{see: Target}"  => "see", (" Target", 1, 3)
 //   "{{x}"           => "{x}", nothing noted
 //   "a}b{c}"         => "a}bc", ("c", 4, 1)
-void extractLinks(char* line, std::int32_t topicOffset, TLinkList& links);
+// Returns the length of the line that remains.
+std::size_t extractLinks(char* line, std::int32_t topicOffset,
+                         TLinkList& links);
 
 // Appends a note with a copy of the target; "Too many cross references" when
 // the list already holds topicLinkLimit notes.
 void noteLink(std::string_view target, std::int32_t position, int length,
               TLinkList& links);
 
-// Removes `count` characters at `index` of a zero-terminated string.
-void deleteChars(char* text, int index, int count);
+// Removes `count` characters at `index` of a zero-terminated string of
+// `length` characters, which shrinks by them.
+void deleteChars(char* text, std::size_t& length, int index, int count);
 
 // Turns every blank among `count` characters from `first` into 0xFF.
 void bindBlanks(char* text, int first, int count);
