@@ -7,8 +7,8 @@
 
 namespace {
 
-// Large blocks keep the reads few; the block is the only copy of the source
-// in memory.
+// The block is the only copy of the source in memory; 64 KB keeps the reads
+// few and the block in the processor's cache, which larger blocks do not.
 constexpr std::size_t blockSize = sourceBlockSize;
 
 }  // namespace
