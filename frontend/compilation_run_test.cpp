@@ -128,8 +128,8 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
-  // Every link to a name never defined keeps a patch site (8 bytes) in
-  // memory: 6 million of them are more than the limit allows.
+  // Every link to a name never defined keeps a patch site (about 4.6 bytes)
+  // in memory: 6 million of them are more than the limit allows.
   std::string text;
   for (int topic = 0; topic < 2000; ++topic) {
     text += ".topic T" + std::to_string(topic) + "\n";
@@ -141,7 +141,7 @@ TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
   testkit::writeFile(dir.file("huge.txt"), text);
   testkit::RunResult result = testkit::runProgram(
       "/bin/sh",
-      {"-c", "ulimit -v 40000 && exec \"$0\" huge.txt", testkit::koruBinary()},
+      {"-c", "ulimit -v 20000 && exec \"$0\" huge.txt", testkit::koruBinary()},
       "", dir.path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.out.ends_with(": Out of memory\n")) << result.out;

@@ -22,33 +22,45 @@ std::size_t hashName(std::string_view name) {
 
 }  // namespace
 
-std::uint32_t TPatchSitePool::add(std::int32_t filePos, std::uint32_t next) {
-  std::uint32_t index = freeSites;
+void TPatchSitePool::add(TNameEntry& entry, std::int32_t filePos) {
+  if (entry.patchSites == noSite ||
+      entry.newestSites == TPatchSiteGroup::capacity) {
+    entry.patchSites = take(entry.patchSites);
+    entry.newestSites = 0;
+  }
+  at(entry.patchSites).filePos[entry.newestSites++] = filePos;
+}
+
+std::uint32_t TPatchSitePool::take(std::uint32_t next) {
+  std::uint32_t index = freeGroups;
   if (index != noSite) {
-    freeSites = at(index).nextSite;
+    freeGroups = at(index).nextGroup;
   } else {
-    if (used % blockSites == 0)
-      blocks.push_back(std::make_unique<TPatchSite[]>(blockSites));
+    if (used % blockGroups == 0)
+      blocks.push_back(std::make_unique<TPatchSiteGroup[]>(blockGroups));
     index = used++;
   }
-  blocks[index / blockSites][index % blockSites] = TPatchSite{filePos, next};
+  at(index).nextGroup = next;
   return index;
 }
 
-void TPatchSitePool::release(std::uint32_t chain) {
-  while (chain != noSite) {
-    TPatchSite& site = blocks[chain / blockSites][chain % blockSites];
-    const std::uint32_t next = site.nextSite;
-    site.nextSite = freeSites;
-    freeSites = chain;
-    chain = next;
+void TPatchSitePool::release(TNameEntry& entry) {
+  std::uint32_t g = entry.patchSites;
+  while (g != noSite) {
+    TPatchSiteGroup& group = at(g);
+    const std::uint32_t older = group.nextGroup;
+    group.nextGroup = freeGroups;
+    freeGroups = g;
+    g = older;
   }
+  entry.patchSites = noSite;
+  entry.newestSites = 0;
 }
 
 void TPatchSitePool::clear() {
   blocks.clear();
   used = 0;
-  freeSites = noSite;
+  freeGroups = noSite;
 }
 
 TNameTable::TNameTable() : TPtrCollection(5, 5), TSortedCollection(5, 5) {}
@@ -66,7 +78,7 @@ int TNameTable::compareKeys(const void* key1, const void* key2) {
 
 void TNameTable::disposeItem(void* item) {
   auto* entry = static_cast<TNameEntry*>(item);
-  if (!entry->defined) sites.release(entry->patchSites);
+  if (!entry->defined) sites.release(*entry);
   // An entry leaves only when the table is emptied; the index would point
   // at it, so it goes, and lookUpName finds what remains by searching.
   forgetIndex();
@@ -150,24 +162,21 @@ void defineName(const std::string& name, std::uint16_t context,
                 TObjReadWriter& help) {
   TNameEntry& entry = lookUpName(name);
   if (entry.defined) reportError("Redefinition of " + entry.name);
-  applyPatches(entry.patchSites, context, help);
-  nameTable().sites.release(entry.patchSites);
-  entry.patchSites = noSite;
+  applyPatches(entry, context, help);
+  nameTable().sites.release(entry);
   entry.defined = true;
   entry.context = context;
 }
 
-void applyPatches(std::uint32_t sites, std::uint16_t context,
+void applyPatches(const TNameEntry& entry, std::uint16_t context,
                   TObjReadWriter& help) {
   // The help file has one position for reading and writing; the write
   // position is the one to come back to.
   const std::int32_t resume = help.tellPut();
-  const TPatchSitePool& pool = nameTable().sites;
-  for (std::uint32_t site = sites; site != noSite;
-       site = pool.at(site).nextSite) {
-    help.seekPut(pool.at(site).filePos);
+  nameTable().sites.forEachSite(entry, [&](std::int32_t filePos) {
+    help.seekPut(filePos);
     help.put16(context);
-  }
+  });
   help.seekPut(resume);
 }
 
@@ -177,7 +186,7 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer) {
     writer.put16(entry.context);
     return;
   }
-  entry.patchSites = nameTable().sites.add(writer.tellPut(), entry.patchSites);
+  nameTable().sites.add(entry, writer.tellPut());
   writer.put16(unresolvedTarget);
 }
 

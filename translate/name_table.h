@@ -10,39 +10,17 @@
 #include "containers/sorted_collection.h"
 #include "objstream/tobjstrm.h"
 
-// A place in the help file where a 16-bit placeholder waits for the context
-// number of a name not yet defined. Sites live in one pool, 8 bytes each,
-// chained by their index there.
-struct TPatchSite {
-  std::int32_t filePos;
-  std::uint32_t nextSite;  // the following site, or noSite
+// Places in the help file where a 16-bit placeholder waits for the context
+// number of a name not yet defined: up to seven of one name in a 32-byte
+// record that chains to the name's older records.
+struct TPatchSiteGroup {
+  static constexpr int capacity = 7;
+  std::int32_t filePos[capacity];
+  std::uint32_t nextGroup;  // the record of older sites, or noSite
 };
 
-// The end of a chain of patch sites.
+// The end of a chain of patch site records.
 inline constexpr std::uint32_t noSite = 0xFFFFFFFF;
-
-// Every patch site of the run in blocks that never move; the sites of a
-// name are given back when it is defined and taken again for later links,
-// so the pool holds only as many sites as wait at one time.
-class TPatchSitePool {
- public:
-  // A new site for the position in front of the chain `next`; its index.
-  std::uint32_t add(std::int32_t filePos, std::uint32_t next);
-  // The site with the index.
-  const TPatchSite& at(std::uint32_t index) const {
-    return blocks[index / blockSites][index % blockSites];
-  }
-  // Gives every site of the chain back for reuse.
-  void release(std::uint32_t chain);
-  // Frees every block.
-  void clear();
-
- private:
-  static constexpr std::uint32_t blockSites = 4096;
-  std::vector<std::unique_ptr<TPatchSite[]>> blocks;
-  std::uint32_t used = 0;  // sites ever handed out of the blocks
-  std::uint32_t freeSites = noSite;
-};
 
 // One topic name, defined or so far only referenced.
 struct TNameEntry {
@@ -51,8 +29,48 @@ struct TNameEntry {
   std::string name;
   std::uint32_t patchSites = noSite;  // while not defined; newest first
   std::uint16_t context = 0;          // once defined
+  std::uint8_t newestSites = 0;       // sites in the record patchSites
   bool defined = false;
 };
+
+// Every patch site of the run, in blocks of records that never move. The
+// records of a name are given back when it is defined and taken again for
+// later links, so the pool holds only as many as wait at one time.
+class TPatchSitePool {
+ public:
+  // Notes the position as the entry's newest site.
+  void add(TNameEntry& entry, std::int32_t filePos);
+  // Calls visit(filePos) for every site of the entry, the newest first.
+  template <class Visit>
+  void forEachSite(const TNameEntry& entry, Visit visit) const;
+  // Gives the entry's sites back for reuse; it has none afterwards.
+  void release(TNameEntry& entry);
+  // Frees every block.
+  void clear();
+
+ private:
+  static constexpr std::uint32_t blockGroups = 1024;
+
+  TPatchSiteGroup& at(std::uint32_t index) const {
+    return blocks[index / blockGroups][index % blockGroups];
+  }
+  // A record whose older records are `next`; its index.
+  std::uint32_t take(std::uint32_t next);
+
+  std::vector<std::unique_ptr<TPatchSiteGroup[]>> blocks;
+  std::uint32_t used = 0;  // records ever handed out of the blocks
+  std::uint32_t freeGroups = noSite;
+};
+
+template <class Visit>
+void TPatchSitePool::forEachSite(const TNameEntry& entry, Visit visit) const {
+  int count = entry.newestSites;
+  for (std::uint32_t g = entry.patchSites; g != noSite; g = at(g).nextGroup) {
+    const TPatchSiteGroup& group = at(g);
+    for (int i = count; i-- > 0;) visit(group.filePos[i]);
+    count = TPatchSiteGroup::capacity;
+  }
+}
 
 // The placeholder written for a link to a name not yet defined.
 inline constexpr std::uint16_t unresolvedTarget = 0xFFFF;
@@ -112,7 +130,7 @@ void defineName(const std::string& name, std::uint16_t context,
 
 // Writes the context number at every site, then returns to the position the
 // stream had before.
-void applyPatches(std::uint32_t sites, std::uint16_t context,
+void applyPatches(const TNameEntry& entry, std::uint16_t context,
                   TObjReadWriter& help);
 
 // Writes the 2 bytes of a link target: the name's context number, or the
