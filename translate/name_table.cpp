@@ -87,40 +87,46 @@ void TNameTable::disposeItem(void* item) {
 
 TNameEntry* TNameTable::find(std::string_view name) const {
   if (hashSize == 0) return nullptr;
-  for (std::size_t i = hashName(name) & (hashSize - 1);;
-       i = (i + 1) & (hashSize - 1)) {
+  const auto code = static_cast<std::uint32_t>(hashName(name));
+  for (std::size_t i = code & (hashSize - 1);; i = (i + 1) & (hashSize - 1)) {
     TNameEntry* entry = hashSlots[i];
-    if (entry == nullptr || entry->name == name) return entry;
+    // The codes spare a look at the entries that cannot match.
+    if (entry == nullptr) return nullptr;
+    if (hashCodes[i] == code && entry->name == name) return entry;
   }
 }
 
 void TNameTable::forgetIndex() {
   hashSlots.reset();
+  hashCodes.reset();
   hashSize = 0;
   hashCount = 0;
 }
 
 void TNameTable::index(TNameEntry* entry) {
   reserveSlot();
-  std::size_t i = hashName(entry->name) & (hashSize - 1);
+  place(entry, static_cast<std::uint32_t>(hashName(entry->name)));
+  ++hashCount;
+}
+
+void TNameTable::place(TNameEntry* entry, std::uint32_t code) {
+  std::size_t i = code & (hashSize - 1);
   while (hashSlots[i] != nullptr) i = (i + 1) & (hashSize - 1);
   hashSlots[i] = entry;
-  ++hashCount;
+  hashCodes[i] = code;
 }
 
 void TNameTable::reserveSlot() {
   if ((hashCount + 1) * 4 <= hashSize * 3) return;
-  const std::size_t size = hashSize == 0 ? 64 : hashSize * 2;
-  auto grown = std::make_unique<TNameEntry*[]>(size);
-  for (std::size_t i = 0; i < hashSize; ++i) {
-    TNameEntry* entry = hashSlots[i];
-    if (entry == nullptr) continue;
-    std::size_t j = hashName(entry->name) & (size - 1);
-    while (grown[j] != nullptr) j = (j + 1) & (size - 1);
-    grown[j] = entry;
+  const std::size_t oldSize = hashSize;
+  std::unique_ptr<TNameEntry*[]> oldSlots = std::move(hashSlots);
+  std::unique_ptr<std::uint32_t[]> oldCodes = std::move(hashCodes);
+  hashSize = oldSize == 0 ? 64 : oldSize * 2;
+  hashSlots = std::make_unique<TNameEntry*[]>(hashSize);
+  hashCodes = std::make_unique<std::uint32_t[]>(hashSize);
+  for (std::size_t i = 0; i < oldSize; ++i) {
+    if (oldSlots[i] != nullptr) place(oldSlots[i], oldCodes[i]);
   }
-  hashSlots = std::move(grown);
-  hashSize = size;
 }
 
 void* TNameTable::loadItem(TObjReader&) {

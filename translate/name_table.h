@@ -101,11 +101,14 @@ class TNameTable : public TSortedCollection {
   void reserveSlot();
   // Empties the hash index.
   void forgetIndex();
+  // Puts the entry with its hash code into the first free slot.
+  void place(TNameEntry* entry, std::uint32_t code);
 
   // Open addressing over the entries; a power of two in size, at most
   // three quarters full. The table never loses an entry, so no slot is
   // ever emptied.
   std::unique_ptr<TNameEntry*[]> hashSlots;
+  std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
   std::size_t hashSize = 0;
   std::size_t hashCount = 0;
 };
