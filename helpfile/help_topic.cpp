@@ -11,7 +11,7 @@ TLinkTargetWriter linkTargetWriter = nullptr;
 THelpParagraph::THelpParagraph(std::string_view text, bool wrap)
     : wordWrap(wrap),
       textLen(static_cast<std::uint16_t>(text.size())),
-      textBytes(std::make_unique<char[]>(text.size())) {
+      textBytes(std::make_unique_for_overwrite<char[]>(text.size())) {
   std::memcpy(textBytes.get(), text.data(), textLen);
 }
 
@@ -117,7 +117,7 @@ void* THelpTopic::loadFields(TObjReader& reader) {
     para->wordWrap = (reader.get16() & 0xFF) != 0;
     checkHelpData(para->textLen <= reader.bytesRemaining(),
                   "text fits the data", "help_topic", __LINE__);
-    para->textBytes = std::make_unique<char[]>(para->textLen);
+    para->textBytes = std::make_unique_for_overwrite<char[]>(para->textLen);
     reader.getBlock(para->textBytes.get(), para->textLen);
     lastPara = para.release();
     *tail = lastPara;
