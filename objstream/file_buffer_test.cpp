@@ -156,6 +156,27 @@ TEST(FileBuffer, SeekHandsPendingOutputToTheFile) {
   EXPECT_EQ(readFile(dir.file("s")), expected + "end");
 }
 
+// Asking for the position, or seeking to where it already is, leaves the
+// output buffered; the next seek that moves still hands all of it over.
+TEST(FileBuffer, TellAndSeekInPlaceKeepOutputBuffered) {
+  testkit::ScopedTempDir dir;
+  TFileBuffer buffer;
+  ASSERT_TRUE(buffer.open(dir.file("t").c_str(), omOut, defaultProtection));
+  put(buffer, std::string(100, 'x'));
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::out), 100);
+  EXPECT_EQ(buffer.pubseekpos(100), 100);
+  EXPECT_EQ(fileHandleLength(buffer.handle()), 0);
+  put(buffer, "end");
+  EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in), 103);
+  buffer.pubseekpos(4);
+  EXPECT_EQ(fileHandleLength(buffer.handle()), 103);
+  put(buffer, "PQ");
+  buffer.pubseekpos(103);
+  put(buffer, "!");
+  EXPECT_TRUE(buffer.close());
+  EXPECT_EQ(readFile(dir.file("t")), "xxxxPQ" + std::string(94, 'x') + "end!");
+}
+
 TEST(FileBuffer, CallerAreasAndUnbufferedTransfers) {
   testkit::ScopedTempDir dir;
   const std::string text = "a text longer than the area";

@@ -65,6 +65,31 @@ TEST_F(NameTableTest, PatchesEveryPlaceholderWhenTheNameIsDefined) {
   EXPECT_NE(lookUpName("C").patchSites, noSite);
 }
 
+// Sites go seven to a record: counts on both sides of a record's end, with
+// the names' links interleaved, and records reused once a name is defined.
+TEST_F(NameTableTest, PatchesManySitesPerNameAndReusesTheirRecords) {
+  MemoryHelp help;
+  const char* const names[] = {"A", "B", "C", "D", "E"};
+  const int counts[] = {1, 7, 8, 15, 20};
+  std::string expected;
+  for (int round = 0; round < 20; ++round) {
+    for (int n = 0; n < 5; ++n) {
+      if (round >= counts[n]) continue;
+      writeLinkTarget(names[n], help.stream);
+      expected += static_cast<char>(n + 1);
+      expected += '\0';
+    }
+  }
+  for (int n = 0; n < 5; ++n) defineName(names[n], n + 1, help.stream);
+  EXPECT_EQ(help.bytes.str(), expected);
+  // The freed records serve the sites of later names.
+  for (int i = 0; i < 30; ++i) writeLinkTarget("F", help.stream);
+  defineName("F", 0x0A0B, help.stream);
+  std::string later;
+  for (int i = 0; i < 30; ++i) later += "\x0b\x0a";
+  EXPECT_EQ(help.bytes.str(), expected + later);
+}
+
 TEST_F(NameTableTest, DefiningAnUnreferencedNameWritesNothing) {
   MemoryHelp help;
   help.stream.put32(0x44332211);
