@@ -57,12 +57,6 @@ void TPatchSitePool::release(TNameEntry& entry) {
   entry.newestSites = 0;
 }
 
-void TPatchSitePool::clear() {
-  blocks.clear();
-  used = 0;
-  freeGroups = noSite;
-}
-
 TNameTable::TNameTable() : TPtrCollection(5, 5), TSortedCollection(5, 5) {}
 
 const void* TNameTable::keyFor(void* item) {

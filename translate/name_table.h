@@ -45,8 +45,6 @@ class TPatchSitePool {
   void forEachSite(const TNameEntry& entry, Visit visit) const;
   // Gives the entry's sites back for reuse; it has none afterwards.
   void release(TNameEntry& entry);
-  // Frees every block.
-  void clear();
 
  private:
   static constexpr std::uint32_t blockGroups = 1024;
@@ -105,8 +103,8 @@ class TNameTable : public TSortedCollection {
   void place(TNameEntry* entry, std::uint32_t code);
 
   // Open addressing over the entries; a power of two in size, at most
-  // three quarters full. The table never loses an entry, so no slot is
-  // ever emptied.
+  // three quarters full. The table never loses a single entry, so no slot
+  // is emptied on its own.
   std::unique_ptr<TNameEntry*[]> hashSlots;
   std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
   std::size_t hashSize = 0;
