@@ -126,7 +126,17 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
       << result.out;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A sanitized binary reserves far more address space than the limit below.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORU_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORU_SANITIZED 1
+#endif
+
+#ifndef KORU_SANITIZED
 TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
   // Every link to a name never defined keeps a patch site (about 4.6 bytes)
   // in memory: 6 million of them are more than the limit allows.
