@@ -1,14 +1,15 @@
 // Writes a synthetic help source of about the given size to standard output.
 //
-//   gen_help_source <bytes> [seed] [--backward]
+//   gen_help_source <bytes> [seed] [--backward | --forward]
 //
 // The source is deterministic for a size and seed. Topics are of mixed size,
 // from a few kilobytes up to index-like topics of 200 KB that hold thousands
 // of links; text comes in wrapped and fixed paragraphs with about two links
 // per kilobyte, split between earlier topics, later topics and names that are
 // never defined. With --backward every link points to the topic itself or an
-// earlier one instead; names keep their width, so both variants have the same
-// size and differ only in how many references must be patched.
+// earlier one instead, with --forward to a later one (the last topic's to
+// itself); names keep their width, so the variants have the same size and
+// differ only in how many references must be patched.
 //
 // The source stays within the compiler's limits: lines under 255 characters,
 // paragraphs under 4096 bytes, at most 12000 topics plus 100 undefined names.
@@ -58,6 +59,9 @@ const char* const words[] = {
     "for",     "this",    "that",    "every"};
 constexpr std::size_t wordCount = sizeof words / sizeof words[0];
 
+// Where links point: the usual mix, or all one way.
+enum class Direction { mixed, backward, forward };
+
 struct Plan {
   std::vector<std::size_t> sizes;  // text bytes per topic
   std::vector<bool> isIndex;
@@ -83,8 +87,8 @@ Plan planTopics(std::size_t total, Random& rng) {
 
 class Writer {
  public:
-  Writer(const Plan& plan, Random& rng, bool backward)
-      : plan_(plan), rng_(rng), backward_(backward) {}
+  Writer(const Plan& plan, Random& rng, Direction direction)
+      : plan_(plan), rng_(rng), direction_(direction) {}
 
   void topic(std::size_t id) {
     current_ = id;
@@ -123,11 +127,19 @@ class Writer {
   static std::string undefinedName(std::size_t n) { return name('U', n); }
 
   // A link target: earlier topic, later topic or an undefined name.
+  // The random draws are the same in every direction, so the text is too.
   std::string target() {
     std::size_t topics = plan_.sizes.size();
     unsigned kind = static_cast<unsigned>(rng_.next() % 100);
-    if (backward_ || kind < 45 || current_ + 1 >= topics) {
-      if (kind >= 90 && !backward_)
+    if (direction_ == Direction::forward) {
+      if (current_ + 1 < topics)
+        return topicName(rng_.between(current_ + 1, topics - 1));
+      rng_.next();
+      return topicName(current_);
+    }
+    const bool backward = direction_ == Direction::backward;
+    if (backward || kind < 45 || current_ + 1 >= topics) {
+      if (kind >= 90 && !backward)
         return undefinedName(rng_.between(0, undefinedNames - 1));
       return topicName(rng_.between(0, current_));
     }
@@ -187,7 +199,7 @@ class Writer {
 
   const Plan& plan_;
   Random& rng_;
-  bool backward_;
+  Direction direction_;
   std::size_t current_ = 0;
   std::string line_;
   std::string out_;
@@ -197,15 +209,19 @@ class Writer {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: gen_help_source <bytes> [seed] [--backward]\n", stderr);
+    std::fputs(
+        "usage: gen_help_source <bytes> [seed] [--backward | --forward]\n",
+        stderr);
     return 2;
   }
   std::size_t total = std::strtoull(argv[1], nullptr, 10);
   std::uint64_t seed = 1;
-  bool backward = false;
+  Direction direction = Direction::mixed;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--backward") == 0)
-      backward = true;
+      direction = Direction::backward;
+    else if (std::strcmp(argv[i], "--forward") == 0)
+      direction = Direction::forward;
     else
       seed = std::strtoull(argv[i], nullptr, 10);
   }
@@ -214,7 +230,7 @@ int main(int argc, char** argv) {
   // The text comes from its own generator so that both link variants share
   // every word and every choice of link position.
   Random textRng(seed * 7919 + 1);
-  Writer writer(plan, textRng, backward);
+  Writer writer(plan, textRng, direction);
   for (std::size_t id = 0; id < plan.sizes.size(); ++id) writer.topic(id);
   writer.drain();
   return 0;
