@@ -15,17 +15,20 @@ std::int64_t fileLength(TObjFileStream& stream) {
 }
 
 // Reads the pointer record at the reader's position, which must hold a new
-// object of the entry's class; anything else (a null pointer, a reference
-// back into an empty segment, another class) is a damaged file.
-void* readRecordOf(TObjReader& reader, const TClassEntry& expected) {
+// object of class T; anything else (a null pointer, a reference back into
+// an empty segment, another class) is a damaged file. An object whose
+// record turns out damaged after it was made is freed again.
+template <class T>
+T* readRecordOf(TObjReader& reader) {
   checkHelpData(reader.getByte() == tagNewObject, "tag == tagNewObject",
                 "help_store", __LINE__);
   const TClassEntry* entry = reader.openRecord();
-  checkHelpData(entry == &expected, "class of the record", "help_store",
+  checkHelpData(entry == &T::classEntry, "class of the record", "help_store",
                 __LINE__);
-  void* object = reader.loadObject(*entry, nullptr);
+  std::unique_ptr<T> object(
+      static_cast<T*>(reader.loadObject(*entry, nullptr)));
   reader.closeRecord();
-  return object;
+  return object.release();
 }
 
 }  // namespace
@@ -48,8 +51,7 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
   checkHelpData(nextTopicPos >= firstTopicPos && nextTopicPos < length,
                 "index position inside the file", "help_store", __LINE__);
   stream->seekGet(nextTopicPos);
-  topicIndex =
-      static_cast<THelpIndex*>(readRecordOf(*stream, THelpIndex::classEntry));
+  topicIndex = readRecordOf<THelpIndex>(*stream);
   dirty = false;
 }
 
@@ -83,9 +85,12 @@ void THelpStore::storeTopic(THelpTopic* topic) {
 THelpTopic* THelpStore::fetchTopic(int context) {
   const std::int32_t position = topicIndex->topicPosition(context);
   if (position <= 0) return missingTopic();
+  return topicAt(position);
+}
+
+THelpTopic* THelpStore::topicAt(std::int32_t position) {
   backingStream->seekGet(position);
-  return static_cast<THelpTopic*>(
-      readRecordOf(*backingStream, THelpTopic::classEntry));
+  return readRecordOf<THelpTopic>(*backingStream);
 }
 
 THelpTopic* THelpStore::missingTopic() {

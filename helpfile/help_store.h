@@ -58,6 +58,8 @@ class THelpStore : public TDisposable {
   // The topic for the context, or the substitute topic when there is none;
   // the caller owns the result.
   THelpTopic* fetchTopic(int context);
+  // The topic whose record begins at the position; the caller owns it.
+  THelpTopic* topicAt(std::int32_t position);
   // A new topic saying that no help is available.
   static THelpTopic* missingTopic();
 

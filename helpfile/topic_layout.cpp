@@ -5,6 +5,7 @@
 #include <string>
 
 #include "helpfile/help_topic.h"
+#include "helpfile/line_cut.h"
 
 namespace {
 
@@ -19,16 +20,17 @@ bool isWhiteSpace(char c) {
 
 // Length of the candidate line at p: up to and including the next newline
 // when it comes within maxPiece characters, else maxPiece; never past the
-// end of the text.
-int candidateLength(const char* text, int length, int p) {
+// end of the text. Only the characters that can decide the line are
+// searched: the first maxPiece + 1, and for a wrapped line the first
+// `width` (a newline further on makes the candidate at least as long as
+// the line, which then breaks at white space whatever the candidate).
+int candidateLength(const char* text, int length, int p, int searched) {
   const int rest = length - p;
-  const void* found = std::memchr(text + p, '\n', static_cast<size_t>(rest));
-  int n = maxPiece;
-  if (found != nullptr) {
-    const int d = static_cast<int>(static_cast<const char*>(found) - text) - p;
-    if (d <= maxPiece) n = d + 1;
-  }
-  return std::min(n, rest);
+  const int window = std::min({rest, maxPiece + 1, searched});
+  const void* found = std::memchr(text + p, '\n', static_cast<size_t>(window));
+  if (found == nullptr) return std::min(maxPiece, rest);
+  const int d = static_cast<int>(static_cast<const char*>(found) - text) - p;
+  return std::min(d + 1, rest);
 }
 
 // The end of a wrapped line that starts at p: the position just past the
@@ -52,18 +54,26 @@ void THelpTopic::setLineWidth(int width) {
   lineWidth = width;
 }
 
-std::string THelpTopic::nextLine(const THelpParagraph& paragraph,
-                                 int& position) const {
+TLineCut cutLine(const THelpParagraph& paragraph, int position, int width) {
   const int length = paragraph.textLen;
   const int p = position;
   if (p < 0 || p >= length) return {};
   const char* text = paragraph.textBytes.get();
-  const int width = std::max(lineWidth, 0);
-  int n = candidateLength(text, length, p);
+  width = std::max(width, 0);
+  const int searched = paragraph.wordWrap ? width : maxPiece + 1;
+  int n = candidateLength(text, length, p, searched);
   if (paragraph.wordWrap && n >= width) n = wrapEnd(text, length, p, width) - p;
-  position = p + n;
   const int shown = text[p + n - 1] == '\n' ? n - 1 : n;
-  return std::string(text + p, static_cast<size_t>(shown));
+  return {n, shown};
+}
+
+std::string THelpTopic::nextLine(const THelpParagraph& paragraph,
+                                 int& position) const {
+  const TLineCut cut = cutLine(paragraph, position, lineWidth);
+  if (cut.length == 0) return {};
+  const char* start = paragraph.textBytes.get() + position;
+  position += cut.length;
+  return std::string(start, static_cast<size_t>(cut.shown));
 }
 
 int THelpTopic::lineTotal() const {

@@ -57,6 +57,33 @@ void seek(std::streambuf* buffer, std::int32_t offset, int direction,
   buffer->pubseekoff(offset, seekDirection(direction), bothSides);
 }
 
+// The complete object of a persistent part, and back.
+void* completeObject(TPersistent* part, const TClassEntry& entry) {
+  return reinterpret_cast<char*>(part) - entry.baseOffset;
+}
+
+TPersistent* persistentPart(void* complete, const TClassEntry& entry) {
+  return reinterpret_cast<TPersistent*>(static_cast<char*>(complete) +
+                                        entry.baseOffset);
+}
+
+// An object the reader made for a record: freed again, through its other
+// base, when the rest of the record turns out damaged and the check that
+// finds it throws instead of ending the process.
+class TMadeObject {
+ public:
+  explicit TMadeObject(TPersistent* part) : made(part) {}
+  ~TMadeObject() {
+    if (made != nullptr) delete dynamic_cast<TDisposable*>(made);
+  }
+  TMadeObject(const TMadeObject&) = delete;
+  TMadeObject& operator=(const TMadeObject&) = delete;
+  void keep() { made = nullptr; }
+
+ private:
+  TPersistent* made;
+};
+
 }  // namespace
 
 TObjStreamBase::TObjStreamBase(std::streambuf* buffer) {
@@ -180,7 +207,9 @@ void* TObjReader::getPointer() {
   check(tag == tagNewObject, "tag == tagNewObject");
   const TClassEntry* entry = openRecord();
   void* object = loadObject(*entry, nullptr);
+  TMadeObject guard(persistentPart(object, *entry));
   closeRecord();
+  guard.keep();
   return object;
 }
 
@@ -202,13 +231,15 @@ const TClassEntry* TObjReader::openRecord() {
 }
 
 void* TObjReader::loadObject(const TClassEntry& entry, TPersistent* target) {
-  if (target == nullptr) target = entry.factory();
+  const bool made = target == nullptr;
+  if (made) target = entry.factory();
   // Only an exhausted allocator gets here without an object.
   check(target != nullptr, "target != 0");
-  const std::uintptr_t part = reinterpret_cast<std::uintptr_t>(target);
-  loaded.remember(reinterpret_cast<void*>(
-      part - static_cast<std::uintptr_t>(std::intptr_t{entry.baseOffset})));
-  return target->loadFields(*this);
+  TMadeObject guard(made ? target : nullptr);
+  loaded.remember(completeObject(target, entry));
+  void* complete = target->loadFields(*this);
+  guard.keep();
+  return complete;
 }
 
 void TObjReader::closeRecord() {

@@ -1,0 +1,183 @@
+#include "helpfile/help_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "helpfile/help_store.h"
+#include "helpfile/line_cut.h"
+#include "helpfile/reader_endings.h"
+#include "platform/file_handle.h"
+
+namespace {
+
+std::string composeMessage(const std::string& file, std::int64_t offset,
+                           const std::string& text) {
+  std::string message;
+  if (!file.empty()) message = file + ": ";
+  if (offset >= 0) message += "offset " + std::to_string(offset) + ": ";
+  return message + text;
+}
+
+}  // namespace
+
+THelpError::THelpError(const std::string& file, std::int64_t offset,
+                       const std::string& text)
+    : std::runtime_error(composeMessage(file, offset, text)),
+      fileName(file),
+      at(offset),
+      problem(text) {}
+
+THelpError THelpReader::error(std::int64_t offset,
+                              const std::string& text) const {
+  return THelpError(fileName, offset, text);
+}
+
+THelpReader::THelpReader(const std::string& path) : fileName(path) {
+  TFileOpenRequest readOnly;
+  readOnly.read = true;
+  readOnly.regularOnly = true;
+  const TFileHandle handle = fileHandleOpen(path.c_str(), readOnly);
+  if (handle == invalidFileHandle) {
+    throw error(-1,
+                std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
+  TReaderEndings endings(*this, nullptr, "help file header");
+  endings.run([&] { openStore(handle, endings); });
+}
+
+void THelpReader::openStore(TFileHandle handle, TReaderEndings& endings) {
+  auto stream = std::make_unique<TObjFileStream>(handle);
+  endings.watch(stream.get());
+  size = fileHandleLength(handle);
+  if (size < firstRecordOffset) {
+    throw error(-1, "not a help file (" + std::to_string(size) +
+                        " bytes, shorter than a header)");
+  }
+  head.signature = stream->get32();
+  head.lengthField = static_cast<std::int32_t>(stream->get32());
+  head.indexPosition = static_cast<std::int32_t>(stream->get32());
+  if (head.signature != helpFileMagic) {
+    throw error(0, "not a help file (no signature)");
+  }
+  if (head.indexPosition < firstRecordOffset || head.indexPosition >= size) {
+    throw error(8, "index position " + std::to_string(head.indexPosition) +
+                       " lies outside the file");
+  }
+  endings.about("index record at " + std::to_string(head.indexPosition));
+  store = std::make_unique<THelpStore>(stream.get());
+  stream.release();
+  indexRecordEnd = store->backingStream->tellGet();
+}
+
+THelpReader::~THelpReader() = default;
+
+std::span<const std::int32_t> THelpReader::index() const {
+  const THelpIndex& table = *store->topicIndex;
+  return {table.topicPos.get(), table.slotCount};
+}
+
+std::vector<int> THelpReader::contexts() const {
+  std::vector<int> found;
+  const std::span<const std::int32_t> table = index();
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    if (table[c] > 0) found.push_back(static_cast<int>(c));
+  }
+  return found;
+}
+
+std::int32_t THelpReader::topicPosition(int context) const {
+  return store->topicIndex->topicPosition(context);
+}
+
+std::unique_ptr<THelpTopic> THelpReader::fetchTopic(int context) {
+  const std::int32_t position = topicPosition(context);
+  if (position <= 0) {
+    return std::unique_ptr<THelpTopic>(THelpStore::missingTopic());
+  }
+  return std::move(recordAt(position).topic);
+}
+
+THelpRecord THelpReader::recordAt(std::int32_t offset) {
+  if (offset < firstRecordOffset || offset >= head.indexPosition) {
+    throw error(offset, "no topic record here (topic records lie between " +
+                            std::to_string(firstRecordOffset) + " and the " +
+                            "index at " + std::to_string(head.indexPosition) +
+                            ")");
+  }
+  TReaderEndings endings(*this, store->backingStream,
+                         "topic record at " + std::to_string(offset));
+  THelpRecord record;
+  record.offset = offset;
+  endings.run([&] { record.topic.reset(store->topicAt(offset)); });
+  record.end = store->backingStream->tellGet();
+  return record;
+}
+
+std::unique_ptr<THelpTopic> THelpReader::firstTopic() {
+  if (head.indexPosition <= firstRecordOffset) return nullptr;
+  return std::move(recordAt(firstRecordOffset).topic);
+}
+
+void THelpReader::recordOverrunsIndex(const THelpRecord& record) const {
+  throw error(record.offset, "topic record runs past the index at " +
+                                 std::to_string(head.indexPosition) +
+                                 " (it ends at " + std::to_string(record.end) +
+                                 ")");
+}
+
+std::vector<std::int64_t> linkPositions(const THelpTopic& topic) {
+  std::vector<std::int64_t> positions;
+  positions.reserve(topic.linkCount);
+  std::int64_t previous = 1;
+  for (int i = 0; i < topic.linkCount; ++i) {
+    const auto stored = static_cast<std::uint16_t>(
+        topic.links[static_cast<size_t>(i)].startPos);
+    const std::int64_t ahead = (stored - previous % 65536 + 65536) % 65536;
+    previous += ahead;
+    positions.push_back(previous);
+  }
+  return positions;
+}
+
+std::int64_t topicTextLength(const THelpTopic& topic) {
+  std::int64_t length = 0;
+  for (const THelpParagraph* para = topic.firstPara; para;
+       para = para->nextPara) {
+    length += para->textLen;
+  }
+  return length;
+}
+
+THelpLayout::THelpLayout(const THelpTopic& topic, int width)
+    : lineWidth(width < 0 ? 0 : width) {
+  const std::vector<std::int64_t> positions = linkPositions(topic);
+  allRefs.resize(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const THelpLink& link = topic.links[i];
+    allRefs[i] = {static_cast<int>(i), 0,           0,
+                  link.span,           link.target, positions[i]};
+  }
+  // Positions never decrease, so each link is placed once, on the first
+  // line that reaches it.
+  std::size_t next = 0;
+  std::int64_t base = 0;  // text bytes in the paragraphs passed
+  for (const THelpParagraph* para = topic.firstPara; para;
+       para = para->nextPara) {
+    for (int offset = 0; offset < para->textLen;) {
+      const TLineCut cut = cutLine(*para, offset, lineWidth);
+      const std::int64_t start = base + offset;
+      allLines.push_back({std::string_view(para->textBytes.get() + offset,
+                                           static_cast<size_t>(cut.shown)),
+                          start});
+      const std::int64_t end = start + cut.length;
+      for (; next < allRefs.size() && allRefs[next].position <= end; ++next) {
+        allRefs[next].line = static_cast<int>(allLines.size());
+        allRefs[next].column =
+            static_cast<int>(allRefs[next].position - start - 1);
+      }
+      offset += cut.length;
+    }
+    base += para->textLen;
+  }
+}
