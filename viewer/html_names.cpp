@@ -1,0 +1,71 @@
+#include "viewer/html_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Leaves room for a collision suffix and ".html" below the 255 bytes that
+// common file systems allow in a name.
+constexpr std::size_t maxStemLength = 200;
+
+bool keptAsIs(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  return text;
+}
+
+}  // namespace
+
+std::string safeFileStem(std::string_view name) {
+  static constexpr char hexDigits[] = "0123456789ABCDEF";
+  std::string stem;
+  for (const char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (keptAsIs(c)) {
+      stem += byte;
+    } else {
+      stem += '-';
+      stem += hexDigits[c >> 4];
+      stem += hexDigits[c & 15];
+    }
+    if (stem.size() >= maxStemLength) break;
+  }
+  if (stem.empty()) stem = "-";
+  return stem;
+}
+
+THtmlFileNames::THtmlFileNames() {
+  // The site's own pages, and the device names that some systems give
+  // whatever extension follows them.
+  taken_ = {"index.html", "con.html", "prn.html", "aux.html", "nul.html"};
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    taken_.insert(std::string("com") + digit + ".html");
+    taken_.insert(std::string("lpt") + digit + ".html");
+  }
+}
+
+std::string THtmlFileNames::claimTopicName(std::string_view name) {
+  return claimStem(safeFileStem(name));
+}
+
+std::string THtmlFileNames::claimOrdinal(long ordinal) {
+  return claimStem("topic-" + std::to_string(ordinal));
+}
+
+std::string THtmlFileNames::claimStem(const std::string& stem) {
+  std::string fileName = stem + ".html";
+  for (long n = 2; !tryClaim(fileName); ++n)
+    fileName = stem + "~" + std::to_string(n) + ".html";
+  return fileName;
+}
+
+bool THtmlFileNames::tryClaim(const std::string& fileName) {
+  return taken_.insert(lowerCase(fileName)).second;
+}

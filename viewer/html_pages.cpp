@@ -1,0 +1,189 @@
+#include "viewer/html_pages.h"
+
+#include "viewer/html_text.h"
+
+namespace {
+
+constexpr std::string_view stylesheet =
+    R"(/* Help pages: readable on any screen, light or dark, and in print. */
+:root { color-scheme: light dark; --text: #1b1b1b; --back: #fdfdfd;
+  --link: #0b57d0; --broken: #b3261e; --rule: #c8c8c8; --muted: #5f6368; }
+@media (prefers-color-scheme: dark) {
+  :root { --text: #e3e3e3; --back: #161616; --link: #8ab4f8;
+    --broken: #f2b8b5; --rule: #444; --muted: #a8a8a8; }
+}
+html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body { margin: 0 auto; max-width: 48rem; padding: 0 1rem 2rem;
+  font: 1rem/1.5 system-ui, -apple-system, "Segoe UI", sans-serif;
+  color: var(--text); background: var(--back); }
+a { color: var(--link); }
+header { border-bottom: 1px solid var(--rule); margin-bottom: 1rem; }
+nav { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem;
+  padding: 0.75rem 0 0.25rem; }
+nav .none { color: var(--muted); }
+.site { margin: 0; color: var(--muted); font-size: 0.875rem; }
+h1 { font-size: 1.5rem; margin: 0.25rem 0 0.75rem; overflow-wrap: anywhere; }
+h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
+/* Wrapped paragraphs reflow to the window and keep their blanks; fixed
+   ones keep their lines and scroll sideways when the window is narrow. */
+.w { white-space: pre-wrap; margin: 0; overflow-x: auto; }
+.nw { white-space: nowrap; }
+pre { margin: 0; overflow-x: auto;
+  font: 0.9375rem/1.5 ui-monospace, "Cascadia Mono", Menlo, Consolas, monospace; }
+.broken { color: var(--broken); text-decoration: underline dotted;
+  cursor: help; }
+ol, ul { padding-left: 1.5rem; }
+li { margin: 0.125rem 0; overflow-wrap: anywhere; }
+.names { columns: 14rem; }
+#search input { font: inherit; width: 100%; max-width: 24rem;
+  padding: 0.25rem 0.5rem; box-sizing: border-box; }
+@media (max-width: 32rem) {
+  body { padding: 0 0.75rem 1.5rem; }
+  pre { font-size: 0.8125rem; }
+}
+@media print {
+  :root { --text: #000; --back: #fff; --link: #000; --broken: #000; }
+  nav, #search { display: none; }
+  body { max-width: none; padding: 0; font-size: 11pt; }
+  /* Paper cannot scroll: long fixed lines wrap instead of being cut. */
+  pre, .w { white-space: pre-wrap; overflow: visible; }
+  .nw { white-space: pre-wrap; }
+  pre, .w { break-inside: avoid-page; }
+  a { text-decoration: none; }
+}
+)";
+
+constexpr std::string_view searchScript =
+    R"(// Filters the lists of the contents page as a name is typed.
+(function () {
+  var box = document.getElementById("search");
+  var input = box && box.querySelector("input");
+  if (!input) return;
+  box.hidden = false;
+  var items = document.querySelectorAll("main li");
+  input.addEventListener("input", function () {
+    var wanted = input.value.trim().toLowerCase();
+    for (var i = 0; i < items.length; i++) {
+      var text = items[i].textContent.toLowerCase();
+      items[i].hidden = wanted !== "" && text.indexOf(wanted) < 0;
+    }
+  });
+})();
+)";
+
+void appendHead(std::string& out, std::string_view title,
+                std::string_view extra = {}) {
+  out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+  out +=
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n";
+  out += extra;
+  out += "<title>";
+  appendEscaped(out, title);
+  out += "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n";
+}
+
+void appendLink(std::string& out, const THtmlPageLink& link,
+                std::string_view rel, std::string_view label) {
+  if (link.file.empty()) {
+    out += "<span class=\"none\">";
+    out += label;
+    out += "</span>\n";
+    return;
+  }
+  out += "<a rel=\"";
+  out += rel;
+  out += "\" href=\"";
+  appendEscaped(out, link.file);
+  out += "\" title=\"";
+  appendEscaped(out, link.title);
+  out += "\">";
+  out += label;
+  out += "</a>\n";
+}
+
+void appendList(std::string& out, std::string_view tag, std::string_view id,
+                std::span<const THtmlPageLink> pages) {
+  out += "<";
+  out += tag;
+  out += " class=\"";
+  out += id;
+  out += "\">\n";
+  for (const THtmlPageLink& page : pages) {
+    out += "<li><a href=\"";
+    appendEscaped(out, page.file);
+    out += "\">";
+    appendEscaped(out, page.title);
+    out += "</a></li>\n";
+  }
+  out += "</";
+  out += tag;
+  out += ">\n";
+}
+
+}  // namespace
+
+std::string_view htmlStylesheet() {
+  return stylesheet;
+}
+
+std::string_view htmlSearchScript() {
+  return searchScript;
+}
+
+void appendTopicPageStart(std::string& out, std::string_view siteTitle,
+                          std::string_view topicTitle,
+                          const THtmlPageLink& previous,
+                          const THtmlPageLink& next) {
+  std::string title(topicTitle);
+  title += " - ";
+  title += siteTitle;
+  appendHead(out, title);
+  out += "<body>\n<header>\n<nav>\n";
+  appendLink(out, {"index.html", std::string(siteTitle)}, "contents",
+             "Contents");
+  appendLink(out, previous, "prev", "Previous");
+  appendLink(out, next, "next", "Next");
+  out += "</nav>\n<p class=\"site\">";
+  appendEscaped(out, siteTitle);
+  out += "</p>\n<h1>";
+  appendEscaped(out, topicTitle);
+  out += "</h1>\n</header>\n<main>\n";
+}
+
+void appendTopicPageEnd(std::string& out) {
+  out += "</main>\n</body>\n</html>\n";
+}
+
+std::string redirectPage(std::string_view name, std::string_view target) {
+  std::string refresh = "<meta http-equiv=\"refresh\" content=\"0; url=";
+  appendEscaped(refresh, target);
+  refresh += "\">\n";
+  std::string out;
+  appendHead(out, name, refresh);
+  out += "<body>\n<p><a href=\"";
+  appendEscaped(out, target);
+  out += "\">";
+  appendEscaped(out, name);
+  out += "</a></p>\n</body>\n</html>\n";
+  return out;
+}
+
+std::string contentsPage(std::string_view siteTitle,
+                         std::span<const THtmlPageLink> topics,
+                         std::span<const THtmlPageLink> names) {
+  std::string out;
+  appendHead(out, siteTitle);
+  out += "<body>\n<header>\n<h1>";
+  appendEscaped(out, siteTitle);
+  out += "</h1>\n</header>\n";
+  out +=
+      "<p id=\"search\" hidden><input type=\"search\" "
+      "placeholder=\"Find a topic\" aria-label=\"Find a topic\"></p>\n";
+  out += "<main>\n<h2>Contents</h2>\n";
+  appendList(out, "ol", "contents", topics);
+  out += "<h2>Names</h2>\n";
+  appendList(out, "ul", "names", names);
+  out += "</main>\n<script src=\"search.js\"></script>\n</body>\n</html>\n";
+  return out;
+}

@@ -1,0 +1,238 @@
+#include "viewer/html_text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char bindByte = 0xFF;  // a blank inside a reference
+
+bool isLayoutSpace(unsigned char c) {
+  return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// Bytes between which no browser breaks a line: ASCII letters and digits,
+// and the no-break space that 0xFF stands for.
+bool neverBreaks(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == bindByte;
+}
+
+void appendCodePoint(std::string& out, unsigned codePoint) {
+  // Only three-byte code points are ever needed here.
+  out += static_cast<char>(0xE0 | (codePoint >> 12));
+  out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (codePoint & 0x3F));
+}
+
+// A link cut to one paragraph, in offsets of the topic text.
+struct TLinkRange {
+  std::int64_t begin;
+  std::int64_t end;
+  const THtmlLink* link;
+};
+
+class TBodyWriter {
+ public:
+  TBodyWriter(std::string& out, const THtmlDecoder& decode)
+      : out_(out), decode_(decode) {}
+
+  void paragraph(const THtmlParagraph& paragraph, std::int64_t base,
+                 std::span<const THtmlLink> links, std::int64_t& linksEnd);
+
+ private:
+  void emit(std::int64_t from, std::int64_t to);
+  void emitPlain(std::int64_t from, std::int64_t to);
+  void emitLink(const TLinkRange& range, std::int64_t from, std::int64_t to);
+  void emitWords(std::int64_t from, std::int64_t to);
+  bool insideLink(std::int64_t position);
+
+  std::string& out_;
+  const THtmlDecoder& decode_;
+  std::string_view text_;
+  std::int64_t base_ = 0;
+  std::vector<TLinkRange> ranges_;
+  std::size_t next_ = 0;   // first range not yet passed by emit
+  std::size_t probe_ = 0;  // first range not yet passed by insideLink
+  std::string decoded_;
+};
+
+void TBodyWriter::paragraph(const THtmlParagraph& paragraph, std::int64_t base,
+                            std::span<const THtmlLink> links,
+                            std::int64_t& linksEnd) {
+  text_ = paragraph.text;
+  base_ = base;
+  const std::int64_t end = base + static_cast<std::int64_t>(text_.size());
+  ranges_.clear();
+  next_ = 0;
+  probe_ = 0;
+  for (const THtmlLink& link : links) {
+    const std::int64_t begin = std::max({link.offset, linksEnd, base});
+    const std::int64_t stop = std::min(link.offset + link.span, end);
+    if (begin >= stop) continue;
+    ranges_.push_back({begin, stop, &link});
+    linksEnd = stop;
+  }
+  if (paragraph.wordWrap) {
+    out_ += "<div class=\"w\">";
+    emitWords(base, end);
+    out_ += "</div>\n";
+    return;
+  }
+  // The parser drops a line feed right after <pre>: give it one to drop, so
+  // that a leading empty line stays.
+  out_ += "<pre>\n";
+  emit(base, end);
+  out_ += "</pre>\n";
+}
+
+// Positions are asked for in increasing order.
+bool TBodyWriter::insideLink(std::int64_t position) {
+  while (probe_ < ranges_.size() && ranges_[probe_].end <= position) ++probe_;
+  return probe_ < ranges_.size() && ranges_[probe_].begin <= position;
+}
+
+void TBodyWriter::emitWords(std::int64_t from, std::int64_t to) {
+  const auto at = [&](std::int64_t p) {
+    return static_cast<unsigned char>(
+        text_[static_cast<std::size_t>(p - base_)]);
+  };
+  std::int64_t pending = from;
+  std::int64_t p = from;
+  while (p < to) {
+    if (isLayoutSpace(at(p)) && !insideLink(p)) {
+      ++p;
+      continue;
+    }
+    const std::int64_t word = p;
+    bool breakable = false;
+    while (p < to && (!isLayoutSpace(at(p)) || insideLink(p))) {
+      breakable = breakable || !neverBreaks(at(p));
+      ++p;
+    }
+    if (!breakable) continue;
+    emit(pending, word);
+    out_ += "<span class=\"nw\">";
+    emit(word, p);
+    out_ += "</span>";
+    pending = p;
+  }
+  emit(pending, to);
+}
+
+void TBodyWriter::emit(std::int64_t from, std::int64_t to) {
+  while (from < to) {
+    while (next_ < ranges_.size() && ranges_[next_].end <= from) ++next_;
+    if (next_ == ranges_.size() || ranges_[next_].begin >= to) {
+      emitPlain(from, to);
+      return;
+    }
+    const TLinkRange& range = ranges_[next_];
+    if (range.begin > from) emitPlain(from, range.begin);
+    const std::int64_t stop = std::min(range.end, to);
+    emitLink(range, std::max(range.begin, from), stop);
+    from = stop;
+  }
+}
+
+void TBodyWriter::emitPlain(std::int64_t from, std::int64_t to) {
+  decoded_.clear();
+  decode_(text_.substr(static_cast<std::size_t>(from - base_),
+                       static_cast<std::size_t>(to - from)),
+          decoded_);
+  appendEscaped(out_, decoded_);
+}
+
+void TBodyWriter::emitLink(const TLinkRange& range, std::int64_t from,
+                           std::int64_t to) {
+  const THtmlLink& link = *range.link;
+  if (link.href.empty()) {
+    out_ += "<span class=\"broken\" title=\"";
+    appendEscaped(out_, link.why);
+  } else {
+    out_ += "<a href=\"";
+    appendEscaped(out_, link.href);
+  }
+  out_ += "\">";
+  std::int64_t piece = from;
+  for (std::int64_t p = from; p < to; ++p) {
+    if (static_cast<unsigned char>(
+            text_[static_cast<std::size_t>(p - base_)]) != bindByte)
+      continue;
+    emitPlain(piece, p);
+    out_ += "&nbsp;";
+    piece = p + 1;
+  }
+  emitPlain(piece, to);
+  out_ += link.href.empty() ? "</span>" : "</a>";
+}
+
+}  // namespace
+
+void appendEscaped(std::string& out, std::string_view utf8) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const char* reference = nullptr;
+    switch (c) {
+      case '&':
+        reference = "&amp;";
+        break;
+      case '<':
+        reference = "&lt;";
+        break;
+      case '>':
+        reference = "&gt;";
+        break;
+      case '"':
+        reference = "&quot;";
+        break;
+      case '\'':
+        reference = "&#39;";
+        break;
+      default:
+        break;
+    }
+    const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
+    // C1 controls are C2 80 to C2 9F in UTF-8.
+    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
+    if (reference == nullptr && !control && !c1) continue;
+    out.append(utf8.substr(plain, i - plain));
+    if (reference != nullptr) {
+      out += reference;
+    } else if (control) {
+      appendCodePoint(out, c == 0x7F ? 0x2421 : 0x2400 + c);
+    } else {
+      appendCodePoint(out, 0xFFFD);
+      ++i;
+    }
+    plain = i + 1;
+  }
+  out.append(utf8.substr(plain));
+}
+
+void appendTopicBody(std::string& out,
+                     std::span<const THtmlParagraph> paragraphs,
+                     std::span<const THtmlLink> links,
+                     const THtmlDecoder& decode) {
+  TBodyWriter writer(out, decode);
+  std::int64_t base = 0;
+  std::int64_t linksEnd = 0;
+  // Links come in text order, so each paragraph looks only at those that do
+  // not end before it.
+  std::size_t first = 0;
+  for (const THtmlParagraph& paragraph : paragraphs) {
+    while (first < links.size() &&
+           links[first].offset + links[first].span <= base)
+      ++first;
+    const std::int64_t end =
+        base + static_cast<std::int64_t>(paragraph.text.size());
+    std::size_t last = first;
+    while (last < links.size() && links[last].offset < end) ++last;
+    writer.paragraph(paragraph, base, links.subspan(first, last - first),
+                     linksEnd);
+    base = end;
+  }
+}

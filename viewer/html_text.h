@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Turns the text of one topic into HTML: escaped, decoded, with its
+// references as links at their places in the text.
+
+// Turns bytes of the help file into UTF-8, appended to the string.
+using THtmlDecoder = std::function<void(std::string_view bytes, std::string&)>;
+
+// Appends UTF-8 text escaped for HTML text and quoted attribute values:
+// "&", "<", ">" and both quotes become character references. Control
+// characters other than tab and line feed, which HTML would drop or treat as
+// line ends, become visible symbols (C0 and DEL their control pictures, C1
+// the replacement character).
+//   a<b & "c"  => a&lt;b &amp; &quot;c&quot;
+//   x\ry       => x\u240Dy
+void appendEscaped(std::string& out, std::string_view utf8);
+
+// One paragraph: its text bytes and whether the reader reflows it.
+struct THtmlParagraph {
+  bool wordWrap = false;
+  std::string_view text;
+};
+
+// One reference of the topic: where its text lies (offset from 0 over the
+// concatenated paragraph texts, and length) and where it leads: a page of
+// the site, or, when href is empty, nowhere, for the reason in why.
+struct THtmlLink {
+  std::int64_t offset = 0;
+  std::int64_t span = 0;
+  std::string href;
+  std::string why;
+};
+
+// Appends the paragraphs as HTML blocks. A wrapped paragraph becomes a
+// <div class="w"> that the stylesheet reflows with its blanks kept; so that
+// the browser breaks it only at white space, as the help layout does, a word
+// holding anything but ASCII letters and digits is kept in one piece by a
+// <span class="nw">. A fixed paragraph becomes a <pre>. The links must come in
+// text order; a link reaching past its paragraph goes on in the next one, a
+// link reaching into the previous one starts where that one ends. The byte that
+// stands for a blank inside a reference (0xFF) becomes a no-break space there.
+void appendTopicBody(std::string& out,
+                     std::span<const THtmlParagraph> paragraphs,
+                     std::span<const THtmlLink> links,
+                     const THtmlDecoder& decode);
