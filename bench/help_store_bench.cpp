@@ -13,7 +13,7 @@
 
 #include "helpfile/help_store.h"
 #include "helpfile/help_topic.h"
-#include "objstream/tobjstrm.h"
+#include "objstream/file_stream.h"
 
 namespace {
 

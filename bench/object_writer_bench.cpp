@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "objstream/tobjstrm.h"
+#include "objstream/object_writer.h"
 
 namespace {
 

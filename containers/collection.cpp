@@ -1,6 +1,7 @@
 #include "containers/collection.h"
 
-#include "objstream/object_stream.h"
+#include "objstream/object_reader.h"
+#include "objstream/object_writer.h"
 
 TCollection::TCollection(std::int32_t initialCapacity,
                          std::int32_t growthStep) {

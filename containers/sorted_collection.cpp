@@ -1,6 +1,7 @@
 #include "containers/sorted_collection.h"
 
-#include "objstream/object_stream.h"
+#include "objstream/object_reader.h"
+#include "objstream/object_writer.h"
 
 TSortedCollection::TSortedCollection(std::int32_t initialCapacity,
                                      std::int32_t growthStep)

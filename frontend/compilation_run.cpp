@@ -5,7 +5,7 @@
 #include <new>
 
 #include "frontend/diagnostics.h"
-#include "objstream/tobjstrm.h"
+#include "objstream/file_stream.h"
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
 #include "translate/compile_loop.h"

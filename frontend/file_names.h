@@ -16,3 +16,7 @@
 // Reports an error when a part of the name is too long to be split whole.
 std::string withExtension(const std::string& name, std::string_view extension,
                           bool replace);
+
+// The replace argument of withExtension, by name.
+inline constexpr bool keepExtension = false;
+inline constexpr bool replaceExtension = true;

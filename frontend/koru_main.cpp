@@ -1,4 +1,4 @@
-#include "frontend/command_line.h"
+#include "frontend/program_flow.h"
 
 int main(int argc, char** argv) {
   return koruMain(argc, argv);

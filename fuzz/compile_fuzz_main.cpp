@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "frontend/command_line.h"
+#include "frontend/program_flow.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "helpfile/data_check.h"
+#include "objstream/damage_report.h"
+#include "objstream/object_reader.h"
+#include "objstream/object_writer.h"
+
+namespace {
+
+constexpr TDataCheck check("help_index");
+
+}  // namespace
 
 TPersistent* THelpIndex::createEmpty() {
   return new (std::nothrow) THelpIndex;
@@ -41,8 +49,8 @@ void* THelpIndex::loadFields(TObjReader& reader) {
   slotCount = reader.get16();
   topicPos.reset();
   // Checked before the table is allocated: a damaged count ends in a report.
-  checkHelpData(std::int64_t{slotCount} * 4 <= reader.bytesRemaining(),
-                "entries fit the data", "help_index", __LINE__);
+  check(std::int64_t{slotCount} * 4 <= reader.bytesRemaining(),
+        "entries fit the data");
   if (slotCount > 0) {
     topicPos = std::make_unique<std::int32_t[]>(slotCount);
     for (int i = 0; i < slotCount; ++i) {

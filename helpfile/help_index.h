@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "containers/disposable.h"
-#include "objstream/tobjstrm.h"
+#include "objstream/class_registry.h"
+#include "objstream/persistent.h"
 
 // Maps context numbers to the file positions of their topics: a dense table
 // addressed by context number, -1 where a context has no topic.

@@ -2,10 +2,12 @@
 
 #include <memory>
 
-#include "helpfile/data_check.h"
+#include "objstream/damage_report.h"
 #include "platform/file_handle.h"
 
 namespace {
+
+constexpr TDataCheck check("help_store");
 
 // The position of the first topic record, just after the header.
 constexpr std::int32_t firstTopicPos = 12;
@@ -20,11 +22,9 @@ std::int64_t fileLength(TObjFileStream& stream) {
 // record turns out damaged after it was made is freed again.
 template <class T>
 T* readRecordOf(TObjReader& reader) {
-  checkHelpData(reader.getByte() == tagNewObject, "tag == tagNewObject",
-                "help_store", __LINE__);
+  check(reader.getByte() == tagNewObject, "tag == tagNewObject");
   const TClassEntry* entry = reader.openRecord();
-  checkHelpData(entry == &T::classEntry, "class of the record", "help_store",
-                __LINE__);
+  check(entry == &T::classEntry, "class of the record");
   std::unique_ptr<T> object(
       static_cast<T*>(reader.loadObject(*entry, nullptr)));
   reader.closeRecord();
@@ -48,8 +48,8 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
   }
   stream->seekGet(8);
   nextTopicPos = static_cast<std::int32_t>(stream->get32());
-  checkHelpData(nextTopicPos >= firstTopicPos && nextTopicPos < length,
-                "index position inside the file", "help_store", __LINE__);
+  check(nextTopicPos >= firstTopicPos && nextTopicPos < length,
+        "index position inside the file");
   stream->seekGet(nextTopicPos);
   topicIndex = readRecordOf<THelpIndex>(*stream);
   dirty = false;

@@ -5,7 +5,7 @@
 #include "containers/disposable.h"
 #include "helpfile/help_index.h"
 #include "helpfile/help_topic.h"
-#include "objstream/tobjstrm.h"
+#include "objstream/file_stream.h"
 
 // Layout of a help file. All integers are little-endian.
 //

@@ -4,7 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "helpfile/data_check.h"
+#include "objstream/damage_report.h"
+#include "objstream/object_reader.h"
+#include "objstream/object_writer.h"
+
+namespace {
+
+constexpr TDataCheck check("help_topic");
+
+}  // namespace
 
 TLinkTargetWriter linkTargetWriter = nullptr;
 
@@ -107,16 +115,14 @@ void* THelpTopic::loadFields(TObjReader& reader) {
   releaseParagraphs();
   const std::int64_t count = reader.get16();
   // Each paragraph takes at least its length and wrap fields.
-  checkHelpData(count * 4 <= reader.bytesRemaining(), "paragraphs fit the data",
-                "help_topic", __LINE__);
+  check(count * 4 <= reader.bytesRemaining(), "paragraphs fit the data");
   // Linked through a tail pointer: a chain can hold 65535 paragraphs.
   THelpParagraph** tail = &firstPara;
   for (std::int64_t i = 0; i < count; ++i) {
     auto para = std::make_unique<THelpParagraph>();
     para->textLen = reader.get16();
     para->wordWrap = (reader.get16() & 0xFF) != 0;
-    checkHelpData(para->textLen <= reader.bytesRemaining(),
-                  "text fits the data", "help_topic", __LINE__);
+    check(para->textLen <= reader.bytesRemaining(), "text fits the data");
     para->textBytes = std::make_unique_for_overwrite<char[]>(para->textLen);
     reader.getBlock(para->textBytes.get(), para->textLen);
     lastPara = para.release();
@@ -124,8 +130,8 @@ void* THelpTopic::loadFields(TObjReader& reader) {
     tail = &lastPara->nextPara;
   }
   linkCount = reader.get16();
-  checkHelpData(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),
-                "links fit the data", "help_topic", __LINE__);
+  check(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),
+        "links fit the data");
   links = std::make_unique<THelpLink[]>(linkCount);
   for (int i = 0; i < linkCount; ++i) {
     unsigned char bytes[5];

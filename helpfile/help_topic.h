@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "containers/disposable.h"
-#include "objstream/tobjstrm.h"
+#include "objstream/class_registry.h"
+#include "objstream/persistent.h"
 
 // One paragraph of a topic: a block of 8-bit text in which lines are
 // separated by newlines. The topic that holds it owns it.

@@ -27,7 +27,7 @@ class TObjWriter;
 //       persistentBaseOffset<THelpThing>());
 //
 // Pointers to such a class are written with `writer << pointer` and read
-// with `reader >> pointer` (see object_stream.h).
+// with `reader >> pointer` (see object_reader.h and object_writer.h).
 class TPersistent {
  public:
   // The registered name of the class, as object records carry it.

@@ -10,8 +10,6 @@
 #include "translate/name_table.h"
 #include "translate/symbol_writer.h"
 
-TLinkList linkNotes;
-
 namespace {
 
 constexpr std::int32_t topicParagraphLimit = 65535;

@@ -7,10 +7,6 @@
 #include "translate/paragraph_reader.h"
 #include "translate/source_stream.h"
 
-// The cross references of the topic being compiled; the link target hook
-// reads them while the topic is written.
-extern TLinkList linkNotes;
-
 // Compiles the whole source into the help file, one topic at a time, then
 // writes the symbol file. Takes the help stream over: when it returns, the
 // help file is complete and closed. Errors end the process via reportError.

@@ -1,7 +1,7 @@
 #include "translate/header_parser.h"
 
 #include "frontend/diagnostics.h"
-#include "translate/wrapping.h"
+#include "translate/wraparound_arithmetic.h"
 
 std::int32_t contextCounter = 2;
 

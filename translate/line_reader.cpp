@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frontend/diagnostics.h"
-#include "translate/wrapping.h"
+#include "translate/wraparound_arithmetic.h"
 
 char lineBuffer[256];
 bool linePending = false;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "frontend/diagnostics.h"
-#include "translate/compile_loop.h"
+#include "objstream/object_stream.h"
+#include "translate/paragraph_reader.h"
 
 TNameTable* theNameTable = nullptr;
 

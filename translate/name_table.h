@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "containers/sorted_collection.h"
-#include "objstream/tobjstrm.h"
+
+class TObjReadWriter;
 
 // Places in the help file where a 16-bit placeholder waits for the context
 // number of a name not yet defined: up to seven of one name in a 32-byte

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objstream/object_stream.h"
 #include "testkit/testkit.h"
 #include "translate/compile_loop.h"
 

@@ -4,10 +4,11 @@
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
-#include "translate/wrapping.h"
+#include "translate/wraparound_arithmetic.h"
 
 char paraText[paraTextLimit + 1];
 std::int32_t paraLength = 0;
+TLinkList linkNotes;
 
 namespace {
 

@@ -43,6 +43,10 @@ class TLinkList {
   std::int32_t cursorIndex = 0;
 };
 
+// The cross references of the topic being compiled; the link target hook
+// reads them while the topic is written.
+extern TLinkList linkNotes;
+
 // How the lines of a paragraph are joined.
 enum class TParaMode { undecided, wrapped, fixed };
 

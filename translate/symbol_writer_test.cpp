@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/diagnostics.h"
+#include "objstream/object_stream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/command_line.h"
+#include "frontend/program_flow.h"
 
 #include <cstdio>
 #include <string>
@@ -35,17 +35,19 @@ int koruMain(int argc, char** argv) {
     std::fputs(usageText, stdout);
     exitProcess(1);
   }
-  const std::string sourceName = withExtension(argv[1], sourceExtension, false);
+  const std::string sourceName =
+      withExtension(argv[1], sourceExtension, keepExtension);
   if (!pathExists(sourceName))
     reportError("File " + sourceName + " not found.");
-  helpFileName = argc > 2 ? withExtension(argv[2], helpExtension, false)
-                          : withExtension(sourceName, helpExtension, true);
+  helpFileName =
+      argc > 2 ? withExtension(argv[2], helpExtension, keepExtension)
+               : withExtension(sourceName, helpExtension, replaceExtension);
   askOverwrite(helpFileName);
   // Without a third argument the symbol file follows the help file, not the
   // source.
   const std::string symbolName =
-      argc > 3 ? withExtension(argv[3], symbolExtension, false)
-               : withExtension(helpFileName, symbolExtension, true);
+      argc > 3 ? withExtension(argv[3], symbolExtension, keepExtension)
+               : withExtension(helpFileName, symbolExtension, replaceExtension);
   askOverwrite(symbolName);
   return runCompilation(sourceName, helpFileName, symbolName);
 }
