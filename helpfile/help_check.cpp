@@ -1,0 +1,237 @@
+#include "helpfile/help_check.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "helpfile/help_reader.h"
+
+namespace {
+
+std::string plural(std::int64_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The start of a topic's first line, for messages: ASCII only.
+std::string opening(const THelpTopic& topic) {
+  std::string text;
+  for (const THelpParagraph* para = topic.firstPara; para && text.empty();
+       para = para->nextPara) {
+    for (char c : para->text()) {
+      if (c == '\n' && text.empty()) continue;
+      if (c == '\n' || text.size() == 30) break;
+      const auto byte = static_cast<unsigned char>(c);
+      text += byte >= 0x20 && byte < 0x7F ? c : '?';
+    }
+  }
+  return text;
+}
+
+class THelpChecker {
+ public:
+  THelpChecker(THelpCheckReport& report, THelpReader& reader)
+      : out(report), file(reader) {}
+
+  void run(const TSymbolFile* symbols) {
+    checkHeader();
+    walkRecords();
+    checkIndex();
+    checkLinkTargets();
+    checkReach();
+    if (symbols) checkSymbols(*symbols);
+  }
+
+ private:
+  struct TTopicFacts {
+    std::string opening;
+  };
+  struct TLinkFacts {
+    std::int32_t record;
+    int index;
+    std::int64_t offset;
+    int target;
+  };
+
+  void error(std::int64_t offset, std::string text) {
+    out.findings.push_back({TFindingKind::error, offset, std::move(text)});
+  }
+  void warning(std::int64_t offset, std::string text) {
+    out.findings.push_back({TFindingKind::warning, offset, std::move(text)});
+  }
+
+  void checkHeader() {
+    const std::int64_t follows = file.fileSize() - 8;
+    if (file.header().lengthField != follows) {
+      error(4,
+            "length field says " + std::to_string(file.header().lengthField) +
+                " bytes follow it, the file holds " + std::to_string(follows));
+    }
+    if (file.indexEnd() != file.fileSize()) {
+      error(file.indexEnd(), std::to_string(file.fileSize() - file.indexEnd()) +
+                                 " bytes follow the index record");
+    }
+  }
+
+  void walkRecords() {
+    try {
+      file.forEachRecord([&](THelpRecord& record) { noteRecord(record); });
+    } catch (const THelpError& e) {
+      error(e.offset(), e.text());
+      walkStopped = true;
+    }
+  }
+
+  void noteRecord(const THelpRecord& record) {
+    const THelpTopic& topic = *record.topic;
+    ++out.topics;
+    out.links += topic.linkCount;
+    records[record.offset] = {opening(topic)};
+    const std::int64_t length = topicTextLength(topic);
+    const std::vector<std::int64_t> positions = linkPositions(topic);
+    // The links are the record's last bytes before its end mark.
+    const std::int64_t linksAt =
+        record.end - 1 - 5 * std::int64_t{topic.linkCount};
+    for (int i = 0; i < topic.linkCount; ++i) {
+      const THelpLink& link = topic.links[static_cast<size_t>(i)];
+      const std::int64_t at = linksAt + 5 * i;
+      const std::int64_t from = positions[static_cast<size_t>(i)];
+      const std::int64_t to = from + std::max(int{link.span}, 1) - 1;
+      if (to > length) {
+        error(at, "link " + std::to_string(i) + " of the topic at " +
+                      std::to_string(record.offset) + " covers bytes " +
+                      std::to_string(from) + " to " + std::to_string(to) +
+                      " of a text of " + std::to_string(length));
+      }
+      links.push_back({record.offset, i, at, link.target});
+    }
+  }
+
+  void checkIndex() {
+    const auto index = file.index();
+    // Entries are the index record's last bytes before its end mark.
+    const std::int64_t entriesAt =
+        file.indexEnd() - 1 - 4 * static_cast<std::int64_t>(index.size());
+    for (std::size_t c = 0; c < index.size(); ++c) {
+      const std::int32_t position = index[c];
+      const std::int64_t at = entriesAt + 4 * static_cast<std::int64_t>(c);
+      if (position == -1) continue;
+      if (!leadsToRecord(position)) {
+        error(at, "index entry of context " + std::to_string(c) +
+                      " points at offset " + std::to_string(position) +
+                      ", where no topic record begins");
+        continue;
+      }
+      ++out.contexts;
+      reached.insert(position);
+    }
+  }
+
+  bool leadsToRecord(std::int32_t position) {
+    if (records.contains(position)) return true;
+    if (!walkStopped || position <= 0 ||
+        position >= file.header().indexPosition) {
+      return false;
+    }
+    // Past damage the walk could not reach: the entry is good when a topic
+    // record reads there.
+    try {
+      noteRecord(file.recordAt(position));
+      return true;
+    } catch (const THelpError&) {
+      return false;
+    }
+  }
+
+  void checkLinkTargets() {
+    for (const TLinkFacts& link : links) {
+      const std::string which = "link " + std::to_string(link.index) +
+                                " of the topic at " +
+                                std::to_string(link.record);
+      if (link.target == -1) {
+        warning(link.offset, which + " leads to a name that was never defined");
+      } else if (file.topicPosition(static_cast<std::uint16_t>(link.target)) <=
+                 0) {
+        warning(link.offset,
+                which + " leads to context " +
+                    std::to_string(static_cast<std::uint16_t>(link.target)) +
+                    ", which has no topic");
+      }
+    }
+  }
+
+  void checkReach() {
+    for (const auto& [offset, facts] : records) {
+      if (reached.contains(offset)) continue;
+      warning(offset, "no index entry reaches the topic at " +
+                          std::to_string(offset) + " (\"" + facts.opening +
+                          "\")");
+    }
+  }
+
+  void checkSymbols(const TSymbolFile& symbols) {
+    for (const TSymbol& symbol : symbols.symbols()) {
+      if (file.topicPosition(symbol.context) > 0) continue;
+      warning(-1, symbols.path() + " line " + std::to_string(symbol.line) +
+                      ": hc" + symbol.name + " = " +
+                      std::to_string(symbol.context) + " has no topic");
+    }
+  }
+
+  THelpCheckReport& out;
+  THelpReader& file;
+  std::map<std::int32_t, TTopicFacts> records;
+  std::vector<TLinkFacts> links;
+  std::set<std::int32_t> reached;
+  bool walkStopped = false;
+};
+
+}  // namespace
+
+int THelpCheckReport::errorCount() const {
+  return static_cast<int>(std::count_if(
+      findings.begin(), findings.end(),
+      [](const TCheckFinding& f) { return f.kind == TFindingKind::error; }));
+}
+
+int THelpCheckReport::warningCount() const {
+  return static_cast<int>(findings.size()) - errorCount();
+}
+
+std::string THelpCheckReport::message(const TCheckFinding& finding) const {
+  std::string line = file + ": ";
+  if (finding.offset >= 0)
+    line += "offset " + std::to_string(finding.offset) + ": ";
+  line += finding.kind == TFindingKind::error ? "error: " : "warning: ";
+  return line + finding.text;
+}
+
+std::string THelpCheckReport::summary() const {
+  const int errors = errorCount();
+  const int warnings = warningCount();
+  if (errors > 0) {
+    return file + ": " + plural(errors, "error") + ", " +
+           plural(warnings, "warning");
+  }
+  std::string line = file + ": " + plural(topics, "topic") + ", " +
+                     plural(contexts, "context") + ", " +
+                     plural(links, "link") + ", " + plural(size, "byte");
+  if (warnings > 0) line += "; " + plural(warnings, "warning");
+  return line;
+}
+
+THelpCheckReport checkHelpFile(const std::string& path,
+                               const TSymbolFile* symbols) {
+  THelpCheckReport report;
+  report.file = path;
+  std::unique_ptr<THelpReader> reader;
+  try {
+    reader = std::make_unique<THelpReader>(path);
+  } catch (const THelpError& e) {
+    report.findings.push_back({TFindingKind::error, e.offset(), e.text()});
+    return report;
+  }
+  report.size = reader->fileSize();
+  THelpChecker(report, *reader).run(symbols);
+  return report;
+}

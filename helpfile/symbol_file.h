@@ -1,0 +1,52 @@
+#pragma once
+
+// Reading a symbol include file back: the topic names and their context
+// numbers. Part of the reading interface (see help_reader.h): errors are
+// THelpError, and reading is lenient about layout (any white space, CR LF
+// or LF, comments and preprocessor lines) but refuses a file that is not a
+// symbol file. Both forms koru writes are read:
+//
+//   const                          #ifndef GUIDE_H
+//     hcGuide              = 1,    #define GUIDE_H
+//     hcContents           = 2;    enum { hcGuide = 1, hcContents = 2 };
+//                                  #endif
+//
+// An empty file (koru's symbol file when no name is defined) holds no
+// names.
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "helpfile/help_reader.h"
+
+struct TSymbol {
+  std::string name;  // the topic name, without the "hc" prefix
+  int context = 0;
+  int line = 0;  // where it was defined, from 1
+};
+
+class TSymbolFile {
+ public:
+  // Reads the file; throws when it cannot be read or is not a symbol file.
+  explicit TSymbolFile(const std::string& path);
+  // Reads symbol file text; the path is for messages.
+  TSymbolFile(const std::string& path, std::string_view text);
+
+  const std::string& path() const { return fileName; }
+  // The names in file order.
+  std::span<const TSymbol> symbols() const { return all; }
+  // The context number of the name, or -1 when the file does not name it.
+  int contextOf(std::string_view name) const;
+  // The names of the context, in file order.
+  std::vector<std::string> namesOf(int context) const;
+
+ private:
+  void parse(std::string_view text);
+
+  std::string fileName;
+  std::vector<TSymbol> all;
+  std::map<std::string, int, std::less<>> byName;
+};

@@ -1,0 +1,109 @@
+#include "helpfile/symbol_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+std::vector<std::pair<std::string, int>> namesIn(std::string_view text) {
+  std::vector<std::pair<std::string, int>> names;
+  const TSymbolFile file("x.H", text);
+  for (const TSymbol& s : file.symbols()) names.emplace_back(s.name, s.context);
+  return names;
+}
+
+TEST(SymbolFile, ReadsBothFormsLeniently) {
+  using Names = std::vector<std::pair<std::string, int>>;
+  const Names two = {{"Guide", 1}, {"Contents", 65535}};
+  const struct {
+    const char* name;
+    std::string text;
+    Names names;
+  } cases[] = {
+      {"koru's const form",
+       "const\r\n  hcGuide                = 1,\r\n"
+       "  hcContents             = 65535;\r\n",
+       two},
+      {"LF and odd white space",
+       "const\n\thcGuide=1 ,\n\n   hcContents\t=\t65535\n;", two},
+      {"C header",
+       "#ifndef GUIDE_H\n#define GUIDE_H\n/* topics */\nenum {\n"
+       "  hcGuide = 1, // first\n  hcContents = 65535\n};\n#endif\n",
+       two},
+      {"named enum, trailing comma",
+       "typedef enum guide_topics { hcGuide = 1, hcContents = 65535, } "
+       "guide_topic;",
+       two},
+      {"empty file", "", {}},
+      {"const alone", "const\r\n", {}},
+      // A lone punctuation character is a topic name of its own.
+      {"punctuation names",
+       "const\r\n  hc+ = 5,\r\n  hc= = 6,\r\n  hc\t = 7;",
+       {{"+", 5}, {"=", 6}, {"\t", 7}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesIn(c.text), c.names) << c.name;
+}
+
+TEST(SymbolFile, AnswersByNameAndByContext) {
+  const TSymbolFile file("x.H", "const\n  hcA = 3,\n  hcB = 3,\n  hc10 = 4;\n");
+  EXPECT_EQ(file.contextOf("A"), 3);
+  EXPECT_EQ(file.contextOf("10"), 4);
+  EXPECT_EQ(file.contextOf("a"), -1);
+  EXPECT_EQ(file.namesOf(3), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(file.symbols()[2].line, 4);
+}
+
+TEST(SymbolFile, RefusesWhatIsNoSymbolFile) {
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"hello world\n",
+       "x.H: not a symbol file (line 1: expected const or enum, found "
+       "\"hello world\")"},
+      {"MUPK\x10\0\0\0",
+       "x.H: not a symbol file (line 1: expected const or enum, found "
+       "\"MUPK?\")"},
+      {"const\n  hcA = x;\n",
+       "x.H: not a symbol file (line 2: expected a context number, found "
+       "\"x;\")"},
+      {"const\n  hcA = 70000;\n",
+       "x.H: not a symbol file (line 2: expected a context number up to "
+       "65535, found \";\")"},
+      {"const\n  hcA = 1;\n  hcB = 2;\n",
+       "x.H: not a symbol file (line 3: expected the end of the file, found "
+       "\"hcB = 2;\")"},
+      {"enum {\n  hcA = 1\n",
+       "x.H: not a symbol file (line 3: expected \"}\", found the end of the "
+       "file)"},
+      {"const\n  hcA = 1,\n  hcA = 2;\n",
+       "x.H: not a symbol file (line 3: expected a name not defined before, "
+       "found \";\")"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TSymbolFile file("x.H", c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const THelpError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(SymbolFile, RefusesAFileThatCannotBeRead) {
+  testkit::ScopedTempDir dir;
+  try {
+    TSymbolFile file(dir.file("none.H"));
+    ADD_FAILURE();
+  } catch (const THelpError& e) {
+    EXPECT_EQ(
+        std::string(e.what()),
+        dir.file("none.H") + ": cannot be read (No such file or directory)");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "viewer/check_mode.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "helpfile/help_check.h"
+#include "platform/file_system.h"
+#include "viewer/view_session.h"
+
+int runCheck(const TViewOptions& options) {
+  std::unique_ptr<TSymbolFile> symbols;
+  std::string symbolProblem;
+  if (!options.symbolFile.empty()) {
+    symbols = std::make_unique<TSymbolFile>(options.symbolFile);
+  } else if (const std::string beside = symbolFileBeside(options.helpFile);
+             pathExists(beside)) {
+    try {
+      symbols = std::make_unique<TSymbolFile>(beside);
+    } catch (const THelpError& e) {
+      symbolProblem = e.text() + "; its names are not checked";
+    }
+  }
+  THelpCheckReport report = checkHelpFile(options.helpFile, symbols.get());
+  if (!symbolProblem.empty()) {
+    report.findings.push_back(
+        {TFindingKind::warning, -1,
+         symbolFileBeside(options.helpFile) + ": " + symbolProblem});
+  }
+  for (const TCheckFinding& finding : report.findings) {
+    std::printf("%s\n", report.message(finding).c_str());
+  }
+  std::printf("%s\n", report.summary().c_str());
+  if (report.errorCount() > 0) return 1;
+  return options.strict && report.warningCount() > 0 ? 1 : 0;
+}

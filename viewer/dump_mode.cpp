@@ -1,0 +1,306 @@
+// --dump, text form (one line per item, indented by what it belongs to):
+//
+//   help file guide.HLP, 5678 bytes
+//   header: signature MUPK, length field 5670, index at 5000
+//   topic at 12 to 345, contexts 1, 2 (Guide, Contents)
+//     paragraph 1: wrapped, 15 bytes: "The koru guide "
+//     paragraph 2: fixed, 20 bytes: "\n Topic headers\n"
+//     link 0: target 4, start 25, span 7: "Headers"
+//   index at 5000 to 5678, 20 slots
+//     context 1: 12
+//
+// Texts are quoted with \n, \t, \r, \", \\ and \xHH for bytes that are
+// control characters or not text in the encoding. A link whose position is
+// not its stored start (topics past 32767 bytes) shows "start S (position
+// P)"; a target that was never defined shows "target -1 (never defined)".
+// --json gives the same as one JSON object, each text decoded beside its
+// bytes in hex.
+
+#include "viewer/dump_mode.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using TContextsByPosition = std::map<std::int32_t, std::vector<int>>;
+
+TContextsByPosition contextsByPosition(THelpReader& reader) {
+  TContextsByPosition contexts;
+  const auto index = reader.index();
+  for (std::size_t c = 0; c < index.size(); ++c) {
+    if (index[c] > 0) contexts[index[c]].push_back(static_cast<int>(c));
+  }
+  return contexts;
+}
+
+void write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+std::string hexByte(unsigned char b) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 15]};
+}
+
+std::string hexOf(std::string_view bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) hex += hexByte(static_cast<unsigned char>(c));
+  return hex;
+}
+
+// The text of a link: the bytes it covers, when they lie in the text.
+std::string linkText(const THelpTopic& topic, std::int64_t position, int span) {
+  std::string text;
+  std::int64_t base = 0;
+  const std::int64_t from = position - 1;
+  const std::int64_t to = from + span;
+  for (const THelpParagraph* para = topic.firstPara; para && base < to;
+       para = para->nextPara) {
+    const std::int64_t end = base + para->textLen;
+    if (end > from) {
+      const std::int64_t a = std::max(from, base) - base;
+      const std::int64_t b = std::min(to, end) - base;
+      text.append(para->text().substr(static_cast<size_t>(a),
+                                      static_cast<size_t>(b - a)));
+    }
+    base = end;
+  }
+  return text;
+}
+
+// The text form's quoting.
+std::string quoted(std::string_view bytes, const TTextDecoder& decoder,
+                   bool inReference) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t from = at;
+    const char32_t c = decoder.next(bytes, at, inReference);
+    const bool literalReplacement = bytes.substr(from, 3) == "\xEF\xBF\xBD";
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (TTextDecoder::shown(c) != c ||
+               (c == TTextDecoder::replacement && !literalReplacement)) {
+      for (std::size_t i = from; i < at; ++i) {
+        out += "\\x" + hexByte(static_cast<unsigned char>(bytes[i]));
+      }
+    } else {
+      TTextDecoder::appendUtf8(c, out);
+    }
+  }
+  return out + "\"";
+}
+
+std::string jsonString(std::string_view bytes, const TTextDecoder& decoder,
+                       bool inReference) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const char32_t c = decoder.next(bytes, at, inReference);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\u00" + hexByte(static_cast<unsigned char>(c));
+    } else {
+      TTextDecoder::appendUtf8(c, out);
+    }
+  }
+  return out + "\"";
+}
+
+std::string jsonName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += "\\u00" + hexByte(byte);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string joined(const std::vector<int>& numbers) {
+  std::string text;
+  for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+  return text;
+}
+
+class TDumper {
+ public:
+  TDumper(TViewSession& session, bool json)
+      : view(session),
+        asJson(json),
+        contexts(contextsByPosition(session.reader())) {}
+
+  void run() {
+    THelpReader& reader = view.reader();
+    const THelpFileHeader& head = reader.header();
+    if (asJson) {
+      write("{\"file\": " + jsonName(reader.path()) +
+            ", \"size\": " + std::to_string(reader.fileSize()) +
+            ",\n \"header\": {\"signature\": \"MUPK\", \"lengthField\": " +
+            std::to_string(head.lengthField) + ", \"indexPosition\": " +
+            std::to_string(head.indexPosition) + "},\n \"topics\": [");
+    } else {
+      write("help file " + reader.path() + ", " +
+            std::to_string(reader.fileSize()) + " bytes\n" +
+            "header: signature MUPK, length field " +
+            std::to_string(head.lengthField) + ", index at " +
+            std::to_string(head.indexPosition) + "\n");
+    }
+    reader.forEachRecord([&](THelpRecord& record) { topic(record); });
+    index();
+  }
+
+ private:
+  void topic(const THelpRecord& record) {
+    const THelpTopic& t = *record.topic;
+    const auto found = contexts.find(record.offset);
+    const std::vector<int> none;
+    const std::vector<int>& numbers =
+        found == contexts.end() ? none : found->second;
+    std::vector<std::string> names;
+    for (int c : numbers) {
+      if (view.symbols()) {
+        for (std::string& n : view.symbols()->namesOf(c))
+          names.push_back(std::move(n));
+      }
+    }
+    std::string out;
+    if (asJson) {
+      out += std::string(firstTopic ? "\n" : ",\n") +
+             "  {\"offset\": " + std::to_string(record.offset) +
+             ", \"end\": " + std::to_string(record.end) + ", \"contexts\": [" +
+             joined(numbers) + "], \"names\": [";
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        out += (i ? ", " : "") + jsonName(names[i]);
+      }
+      out += "],\n   \"paragraphs\": [";
+    } else {
+      out += "topic at " + std::to_string(record.offset) + " to " +
+             std::to_string(record.end) + ", ";
+      if (numbers.empty()) {
+        out += "no context";
+      } else {
+        out +=
+            (numbers.size() == 1 ? "context " : "contexts ") + joined(numbers);
+      }
+      if (!names.empty()) {
+        out += " (";
+        for (std::size_t i = 0; i < names.size(); ++i)
+          out += (i ? ", " : "") + names[i];
+        out += ")";
+      }
+      out += "\n";
+    }
+    firstTopic = false;
+    int n = 0;
+    for (const THelpParagraph* para = t.firstPara; para;
+         para = para->nextPara) {
+      ++n;
+      if (asJson) {
+        out +=
+            std::string(n > 1 ? ",\n    " : "\n    ") +
+            "{\"wrap\": " + (para->wordWrap ? "true" : "false") +
+            ", \"length\": " + std::to_string(para->textLen) +
+            ", \"text\": " + jsonString(para->text(), view.decoder(), false) +
+            ", \"hex\": \"" + hexOf(para->text()) + "\"}";
+      } else {
+        out += "  paragraph " + std::to_string(n) + ": " +
+               (para->wordWrap ? "wrapped, " : "fixed, ") +
+               std::to_string(para->textLen) +
+               " bytes: " + quoted(para->text(), view.decoder(), false) + "\n";
+      }
+    }
+    if (asJson) out += "],\n   \"links\": [";
+    const std::vector<std::int64_t> positions = linkPositions(t);
+    for (int i = 0; i < t.linkCount; ++i) {
+      const THelpLink& link = t.links[static_cast<size_t>(i)];
+      const std::int64_t position = positions[static_cast<size_t>(i)];
+      const std::string text = linkText(t, position, link.span);
+      if (asJson) {
+        out += std::string(i > 0 ? ",\n    " : "\n    ") +
+               "{\"target\": " + std::to_string(link.target) +
+               ", \"start\": " + std::to_string(link.startPos) +
+               ", \"position\": " + std::to_string(position) +
+               ", \"span\": " + std::to_string(link.span) +
+               ", \"text\": " + jsonString(text, view.decoder(), true) +
+               ", \"hex\": \"" + hexOf(text) + "\"}";
+      } else {
+        out += "  link " + std::to_string(i) + ": target " +
+               std::to_string(link.target) +
+               (link.target == -1 ? " (never defined)" : "") + ", start " +
+               std::to_string(link.startPos);
+        if (position != link.startPos) {
+          out += " (position " + std::to_string(position) + ")";
+        }
+        out += ", span " + std::to_string(link.span) + ": " +
+               quoted(text, view.decoder(), true) + "\n";
+      }
+    }
+    if (asJson) out += "]}";
+    write(out);
+  }
+
+  void index() {
+    THelpReader& reader = view.reader();
+    const auto table = reader.index();
+    std::string out;
+    if (asJson) {
+      out += std::string(firstTopic ? "],\n" : "\n ],\n") +
+             " \"index\": {\"offset\": " +
+             std::to_string(reader.header().indexPosition) +
+             ", \"end\": " + std::to_string(reader.indexEnd()) +
+             ", \"slots\": " + std::to_string(table.size()) +
+             ", \"entries\": [";
+    } else {
+      out += "index at " + std::to_string(reader.header().indexPosition) +
+             " to " + std::to_string(reader.indexEnd()) + ", " +
+             std::to_string(table.size()) + " slots\n";
+    }
+    bool first = true;
+    for (std::size_t c = 0; c < table.size(); ++c) {
+      if (table[c] == -1) continue;
+      if (asJson) {
+        out += std::string(first ? "\n  " : ",\n  ") +
+               "{\"context\": " + std::to_string(c) +
+               ", \"position\": " + std::to_string(table[c]) + "}";
+      } else {
+        out += "  context " + std::to_string(c) + ": " +
+               std::to_string(table[c]) + "\n";
+      }
+      first = false;
+    }
+    if (asJson) out += "]}}\n";
+    write(out);
+  }
+
+  TViewSession& view;
+  bool asJson;
+  TContextsByPosition contexts;
+  bool firstTopic = true;
+};
+
+}  // namespace
+
+int runDump(TViewSession& session, const TViewOptions& options) {
+  TDumper(session, options.json).run();
+  return 0;
+}

@@ -1,0 +1,57 @@
+#include "viewer/koru_view.h"
+
+#include <cstdio>
+#include <new>
+
+#include "koru_version.h"
+#include "viewer/check_mode.h"
+#include "viewer/dump_mode.h"
+#include "viewer/interactive.h"
+#include "viewer/print_mode.h"
+#include "viewer/view_session.h"
+
+namespace {
+
+void say(const std::string& text) {
+  std::fflush(stdout);
+  std::fputs(("koru-view: " + text + "\n").c_str(), stderr);
+}
+
+int runMode(const TViewOptions& options) {
+  if (options.mode == TViewMode::check) return runCheck(options);
+  TViewSession session(options);
+  switch (options.mode) {
+    case TViewMode::print:
+      return runPrint(session, options);
+    case TViewMode::dump:
+      return runDump(session, options);
+    default:
+      return runInteractive(session, options);
+  }
+}
+
+}  // namespace
+
+int runKoruView(const std::vector<std::string>& args) {
+  try {
+    const TViewOptions options = parseViewOptions(args);
+    if (options.mode == TViewMode::help) {
+      std::fputs(viewUsage().c_str(), stdout);
+      return 0;
+    }
+    if (options.mode == TViewMode::version) {
+      std::printf("koru-view %s\n", koruVersion);
+      return 0;
+    }
+    return runMode(options);
+  } catch (const TUsageError& e) {
+    say(std::string(e.what()) + "\nTry 'koru-view --help' for more.");
+    return 2;
+  } catch (const THelpError& e) {
+    say(e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    say("not enough memory");
+    return 1;
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What koru-view was asked to do.
+enum class TViewMode { interactive, print, dump, check, help, version };
+
+struct TViewOptions {
+  TViewMode mode = TViewMode::interactive;
+  std::string helpFile;
+  std::vector<std::string> topics;  // topic names, in the order given
+  int context = -1;                 // --context, or -1
+  bool all = false;                 // --all
+  int width = -1;                   // --width, or -1 for the default
+  bool plain = false;               // --plain
+  bool json = false;                // --json
+  bool strict = false;              // --strict
+  std::string symbolFile;           // --symbols, or the FILE.H of --check
+  std::string encoding = "utf-8";   // --encoding
+};
+
+// A command line koru-view cannot run; the message says why.
+class TUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments (without the program name). Options may stand before
+// and after the file names, until "--"; a lone "-" is a name.
+TViewOptions parseViewOptions(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string viewUsage();

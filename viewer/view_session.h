@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "helpfile/help_reader.h"
+#include "helpfile/symbol_file.h"
+#include "viewer/text_decoder.h"
+#include "viewer/view_options.h"
+
+// What every mode of koru-view works with: the open help file, the symbol
+// file that gives its topics names, and the decoder of its text.
+class TViewSession {
+ public:
+  // Opens the help file and the decoder; throws THelpError for a file that
+  // cannot be used, TUsageError for an unknown encoding. A symbol file
+  // named with --symbols must be readable; the one beside the help file
+  // (same name, extension .H) is read when it is there.
+  explicit TViewSession(const TViewOptions& options);
+
+  THelpReader& reader() { return helpFile; }
+  const TTextDecoder& decoder() const { return textDecoder; }
+  // The symbol file, or null when there is none or it could not be read.
+  const TSymbolFile* symbols() const { return symbolFile.get(); }
+  // Why there are no symbols: empty when there are.
+  const std::string& symbolProblem() const { return noSymbols; }
+
+  // The context of a topic name; throws THelpError when it is unknown.
+  int contextOfName(const std::string& name) const;
+  // The names of a context, joined by ", "; empty without symbols.
+  std::string namesOf(int context) const;
+
+ private:
+  THelpReader helpFile;
+  TTextDecoder textDecoder;
+  std::unique_ptr<TSymbolFile> symbolFile;
+  std::string noSymbols;
+};
+
+// The symbol file beside a help file: its name with the extension .H.
+std::string symbolFileBeside(const std::string& helpFile);
