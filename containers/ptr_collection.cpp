@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/process.h"
-
-void collectionError(int code) {
-  exitProcess(212 - code);
-}
-
 TPtrCollection::TPtrCollection(std::int32_t initialCapacity,
                                std::int32_t growthStep) {
   growStep = growthStep;
@@ -49,7 +43,10 @@ void TPtrCollection::setCapacity(std::int32_t n) {
   if (n > 0) {
     grown = new (std::nothrow) void*[static_cast<std::size_t>(n)];
     // Running out of memory is not survivable for a collection.
-    if (grown == nullptr) collectionError(1);
+    if (grown == nullptr) {
+      allocationFailed();
+      collectionError(1);
+    }
     if (slots != nullptr) std::copy_n(slots, itemCount, grown);
   }
   delete[] slots;

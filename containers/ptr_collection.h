@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "containers/collection_endings.h"
 #include "containers/disposable.h"
 
 // The largest capacity a collection can have.
 inline constexpr std::int32_t collectionCapacityLimit = 16380;
-
-// Ends the process through the normal exit path with status 212 - code,
-// without a message. Every caller passes 1.
-[[noreturn]] void collectionError(int code);
 
 // A growable, contiguous array of untyped item pointers. It never copies,
 // compares or interprets its items; it frees them only in dispose() and only

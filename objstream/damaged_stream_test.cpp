@@ -6,6 +6,7 @@
 #include <string>
 
 #include "containers/disposable.h"
+#include "objstream/damage_report.h"
 #include "objstream/object_stream.h"
 
 namespace {
@@ -127,6 +128,56 @@ TEST(DamagedStreamDeathTest, StringWithoutDestination) {
   TObjReader reader(&buffer);
   EXPECT_EXIT(reader.getString(nullptr, 10), ::testing::ExitedWithCode(3),
               reportFor("buf != 0"));
+}
+
+// What a throwing handler was told.
+struct TDamage {
+  std::string condition;
+  std::string unit;
+};
+
+[[noreturn]] void throwDamage(const char* condition, const char* unit, int) {
+  throw TDamage{condition, unit};
+}
+
+TEST(DamagedStream, ADamageHandlerCanLeaveTheRead) {
+  EXPECT_EQ(setDamageHandler(throwDamage), nullptr);
+  std::stringbuf buffer(bytes("\x02[\x05TLeaf\x07\x00\x00)"));
+  TObjReader reader(&buffer);
+  try {
+    reader.getPointer();
+    ADD_FAILURE() << "the damage went unnoticed";
+  } catch (const TDamage& damage) {
+    EXPECT_EQ(damage.condition, "ch == ']'");
+    EXPECT_EQ(damage.unit, "tobjstrm");
+  }
+  EXPECT_EQ(setDamageHandler(nullptr), throwDamage);
+}
+
+// A class whose factory finds no memory.
+class TStarved : public TDisposable, public TPersistent {
+ public:
+  static TPersistent* createEmpty() { return nullptr; }
+  static const TClassEntry classEntry;
+  const char* className() const override { return "TStarved"; }
+  void* loadFields(TObjReader&) override { return this; }
+  void storeFields(TObjWriter&) override {}
+};
+
+const TClassEntry TStarved::classEntry("TStarved", &TStarved::createEmpty, 0);
+
+TEST(DamagedStream, AnObjectThatCannotBeMadeGoesToTheAllocationHandler) {
+  struct TNoMemory {};
+  const auto previous = setAllocationFailureHandler([] { throw TNoMemory{}; });
+  std::stringbuf buffer(bytes("\x02[\x08TStarved]"));
+  TObjReader reader(&buffer);
+  EXPECT_THROW(reader.getPointer(), TNoMemory);
+  setAllocationFailureHandler(previous);
+}
+
+TEST(DamagedStreamDeathTest, WithoutAnAllocationHandlerItIsDamage) {
+  EXPECT_EXIT(readPointer(bytes("\x02[\x08TStarved]")),
+              ::testing::ExitedWithCode(3), reportFor("target != 0"));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ TWrittenTable::~TWrittenTable() {
 
 std::int32_t TWrittenTable::remember(const void* identity) {
   auto* entry = new (std::nothrow) TWrittenEntry{identity, curId};
-  if (entry == nullptr) collectionError(1);
+  if (entry == nullptr) {
+    allocationFailed();
+    collectionError(1);
+  }
   addItem(entry);
   return curId++;
 }

@@ -331,6 +331,27 @@ TEST(ObjectRecordsDeathTest, UnregisteredClassEndsSilentlyWithStatus3) {
   EXPECT_EXIT(out.writer << &stranger, ::testing::ExitedWithCode(3), "^$");
 }
 
+TEST(ObjectRecords, AFatalHandlerCanLeaveTheWriteOfAnUnregisteredClass) {
+  struct TFatal {
+    int code;
+    const void* object;
+  };
+  const auto previous = setStreamFatalHandler([](int code, const void* object) {
+    throw TFatal{code, object};
+  });
+  EXPECT_EQ(previous, nullptr);
+  TStranger stranger;
+  MemoryWriter out;
+  try {
+    out.writer << &stranger;
+    ADD_FAILURE() << "the write went through";
+  } catch (const TFatal& fatal) {
+    EXPECT_EQ(fatal.code, errUnknownClass);
+    EXPECT_EQ(fatal.object, static_cast<TPersistent*>(&stranger));
+  }
+  setStreamFatalHandler(previous);
+}
+
 TEST(ObjectStreamPositions, SeeksMoveBothSidesOfAMemoryBuffer) {
   std::stringbuf buffer;
   TObjReadWriter stream(&buffer);

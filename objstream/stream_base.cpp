@@ -1,5 +1,7 @@
 #include "objstream/stream_base.h"
 
+#include <utility>
+
 #include "platform/process.h"
 
 namespace {
@@ -13,13 +15,20 @@ std::ios_base::seekdir seekDirection(int direction) {
 constexpr std::ios_base::openmode bothSides =
     std::ios_base::in | std::ios_base::out;
 
+TStreamFatalHandler fatalHandler = nullptr;
+
 }  // namespace
 
 TObjStreamBase::TObjStreamBase(std::streambuf* buffer) {
   attachBuffer(buffer);
 }
 
-void TObjStreamBase::fatal(int, const void*) {
+TStreamFatalHandler setStreamFatalHandler(TStreamFatalHandler handler) {
+  return std::exchange(fatalHandler, handler);
+}
+
+void TObjStreamBase::fatal(int code, const void* object) {
+  if (fatalHandler != nullptr) fatalHandler(code, object);
   abortProcess(3);
 }
 

@@ -28,6 +28,12 @@ static_assert(std::numeric_limits<float>::is_iec559 &&
                   std::numeric_limits<double>::is_iec559,
               "streams store IEEE 754 floats");
 
+using TStreamFatalHandler = void (*)(int code, const void* object);
+
+// Installs the process-wide handler of TObjStreamBase::fatal (null for
+// none) and returns the one installed before.
+TStreamFatalHandler setStreamFatalHandler(TStreamFatalHandler handler);
+
 // The state every stream shares: the byte buffer (not owned) and the status
 // bits. A virtual base, so that a stream that reads and writes has one
 // buffer and one status. No read or write changes the status.
@@ -64,8 +70,11 @@ class TObjStreamBase {
   }
   void addStatus(int bits) { statusBits |= bits & 0xFF; }
 
-  // Ends the process at once with status 3, without a message; the object
-  // is the one the stream could not handle.
+  // Misuse the stream cannot survive (code errUnknownClass: an object of
+  // an unregistered class to write; the object is the one it could not
+  // handle). Calls the fatal handler first, if one is installed; a handler
+  // that throws leaves the operation. Otherwise the process ends at once
+  // with status 3, without a message.
   [[noreturn]] static void fatal(int code, const void* object);
 
  protected:
