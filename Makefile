@@ -2,6 +2,7 @@
 #   make run            build a release binary and compile the bundled example
 #   make test           build everything and run every test through CTest
 #   make test-sanitize  the same under AddressSanitizer and UBSan
+#   make test-clang     the same built by clang, clang-tidy checking each file
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
 #   make bench          compile synthetic sources of 1 to 100 MB, print figures
 #   make bench-micro    build and run the micro-benchmarks of the hot paths
@@ -12,7 +13,7 @@ CMAKE ?= cmake
 EXAMPLE ?= examples/guide.txt
 RUN_DIR := build/run
 
-.PHONY: run test test-sanitize fuzz bench bench-micro clean
+.PHONY: run test test-sanitize test-clang fuzz bench bench-micro clean
 
 build/release/frontend/koru: FORCE
 	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
@@ -33,6 +34,14 @@ test-sanitize:
 	$(CMAKE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# One pass for two checks: clang compiles what clang-tidy has just checked.
+# The micro-benchmarks are built too, so that they are checked as well.
+test-clang:
+	$(CMAKE) -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DKORU_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" -DKORU_BENCH=ON
+	$(CMAKE) --build build/clang -j $(JOBS)
+	cd build/clang && ctest --output-on-failure -j $(JOBS)
 
 bench:
 	bench/run

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::size_t maxTopics = 12000;
 constexpr int undefinedNames = 100;
-constexpr std::size_t indexTopicSize = 200 * 1024;
+constexpr std::size_t indexTopicSize = std::size_t{200} * 1024;
 
 class Random {
  public:

@@ -9,6 +9,8 @@ set(KORU_WARNINGS
   -Wcast-align
   -Woverloaded-virtual
   -Wimplicit-fallthrough
+  -Wconversion       # a narrowing of a size or a count says so with a cast
+  -Wsign-conversion  # and so does a change of sign
 )
 if(KORU_WERROR)
   list(APPEND KORU_WARNINGS -Werror)

@@ -24,4 +24,6 @@ void reportError(std::string_view text) {
   exitProcess(1);
 }
 
-void reportWarning(std::string_view text) { emitMessage("Warning", text); }
+void reportWarning(std::string_view text) {
+  emitMessage("Warning", text);
+}

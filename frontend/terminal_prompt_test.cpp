@@ -69,8 +69,9 @@ std::string endedHow(int status) {
   const std::string report =
       "[" + endedHow(status) + "][modes " +
       (restored ? "restored" : "changed") + "][unread " +
-      testkit::hex(std::string(unread, count > 0 ? count : 0)) + "]" +
-      reportEnd;
+      testkit::hex(std::string(
+          unread, count > 0 ? static_cast<std::size_t>(count) : 0)) +
+      "]" + reportEnd;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   if (write(STDOUT_FILENO, report.data(), report.size()) < 0) _exit(125);
   _exit(0);

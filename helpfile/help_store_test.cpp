@@ -60,7 +60,8 @@ std::string describe(const THelpTopic& topic) {
   for (auto* p = topic.firstPara; p; p = p->nextPara) {
     text += (p->wordWrap ? "W[" : "F[") + std::string(p->text()) + "]";
   }
-  for (int i = 0; i < topic.linkTotal(); ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(topic.linkTotal());
+       ++i) {
     const THelpLink link = topic.links[i];
     text += " L" + std::to_string(link.target) + "," +
             std::to_string(link.startPos) + "," + std::to_string(link.span);
@@ -70,7 +71,7 @@ std::string describe(const THelpTopic& topic) {
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
+  for (std::size_t i = 4; i-- > 0;) {
     value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   }
   return value;

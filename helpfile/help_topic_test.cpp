@@ -111,7 +111,7 @@ TEST(TopicEncoding, ReadsBackEqual) {
   }
   EXPECT_EQ(actual, expected);
   ASSERT_EQ(loaded->linkTotal(), 3);
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(+loaded->links[i].target, +topic.links[i].target);
     EXPECT_EQ(+loaded->links[i].startPos, +topic.links[i].startPos);
     EXPECT_EQ(+loaded->links[i].span, +topic.links[i].span);
@@ -128,7 +128,7 @@ TEST(TopicLinks, ResizeKeepsTheFirstEntries) {
   EXPECT_EQ(topic.linkTotal(), 3);
   topic.resizeLinks(5);
   ASSERT_EQ(topic.linkTotal(), 5);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(+topic.links[i].target, i);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(+topic.links[i].target, +i);
 }
 
 TEST(TopicLinks, PutLinkOutsideTheTableIsIgnored) {

@@ -19,6 +19,7 @@ TPersistent* makeOther() {
 
 std::vector<std::string> namesIn(const TClassRegistry& registry) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(registry.itemCount));
   for (std::int32_t i = 0; i < registry.itemCount; ++i) {
     names.push_back(static_cast<const TClassEntry*>(registry.slots[i])->name);
   }

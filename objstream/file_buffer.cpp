@@ -6,7 +6,7 @@
 namespace {
 
 // Large enough that a whole topic usually goes out in one write.
-constexpr std::size_t defaultAreaSize = 256 * 1024;
+constexpr std::size_t defaultAreaSize = std::size_t{256} * 1024;
 
 using traits = std::streambuf::traits_type;
 

@@ -180,7 +180,7 @@ TEST(FileBuffer, TellAndSeekInPlaceKeepOutputBuffered) {
 TEST(FileBuffer, CallerAreasAndUnbufferedTransfers) {
   testkit::ScopedTempDir dir;
   const std::string text = "a text longer than the area";
-  for (std::size_t size : {0, 1, 4, 64}) {
+  for (std::size_t size : {0u, 1u, 4u, 64u}) {
     SCOPED_TRACE(size);
     const std::string path = dir.file("b" + std::to_string(size));
     char area[64];

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
-void exitProcess(int status) { std::exit(status); }
+void exitProcess(int status) {
+  std::exit(status);
+}
 
-void abortProcess(int status) { std::_Exit(status); }
+void abortProcess(int status) {
+  std::_Exit(status);
+}

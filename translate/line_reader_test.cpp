@@ -156,12 +156,13 @@ TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   // Lines of 99 characters and CR LF; one line is shorter, so that its CR
   // is the last byte of the first block and its LF the first of the next.
   const int shortLine = static_cast<int>((sourceBlockSize - 1) / 101);
-  const std::size_t shortLength = sourceBlockSize - 1 - 101 * shortLine;
+  const std::size_t shortLength =
+      sourceBlockSize - 1 - 101 * static_cast<std::size_t>(shortLine);
   std::vector<std::string> expected;
   std::string bytes;
   for (int i = 0; i < 3000; ++i) {
-    expected.push_back(
-        std::string(i == shortLine ? shortLength : 99, 'a' + i % 26));
+    expected.push_back(std::string(i == shortLine ? shortLength : 99,
+                                   static_cast<char>('a' + i % 26)));
     bytes += expected.back() + "\r\n";
   }
   ASSERT_EQ(bytes[sourceBlockSize - 1], '\r');
@@ -170,7 +171,8 @@ TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   ASSERT_TRUE(source.open(dir.file("big.txt")));
   Lines lines = readAll(source);
   ASSERT_EQ(lines.size(), 3001u);
-  for (int i = 0; i < 3000; ++i) ASSERT_EQ(lines[i].first, expected[i]) << i;
+  for (std::size_t i = 0; i < 3000; ++i)
+    ASSERT_EQ(lines[i].first, expected[i]) << i;
   EXPECT_EQ(lines.back(), (std::pair<std::string, int>("", 3001)));
 }
 

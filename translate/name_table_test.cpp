@@ -19,6 +19,7 @@ class NameTableTest : public ::testing::Test {
 
   static std::vector<std::string> tableOrder() {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(nameTable().itemCount));
     for (std::int32_t i = 0; i < nameTable().itemCount; ++i)
       names.push_back(static_cast<TNameEntry*>(nameTable().itemAt(i))->name);
     return names;
@@ -81,7 +82,8 @@ TEST_F(NameTableTest, PatchesManySitesPerNameAndReusesTheirRecords) {
       expected += '\0';
     }
   }
-  for (int n = 0; n < 5; ++n) defineName(names[n], n + 1, help.stream);
+  for (std::uint16_t n = 0; n < 5; ++n)
+    defineName(names[n], static_cast<std::uint16_t>(n + 1), help.stream);
   EXPECT_EQ(help.bytes.str(), expected);
   // The freed records serve the sites of later names.
   for (int i = 0; i < 30; ++i) writeLinkTarget("F", help.stream);

@@ -90,7 +90,8 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
 
 TEST(LinkList, FindsNotesByIndexInAnyOrder) {
   TLinkList links;
-  for (int i = 0; i < 4; ++i) noteLink(std::string(1, 'a' + i), i, 1, links);
+  for (int i = 0; i < 4; ++i)
+    noteLink(std::string(1, static_cast<char>('a' + i)), i, 1, links);
   EXPECT_EQ(links.count(), 4);
   EXPECT_EQ(links.noteAt(0)->target, "a");
   EXPECT_EQ(links.noteAt(2)->target, "c");

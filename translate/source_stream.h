@@ -8,7 +8,7 @@
 #include "platform/file_handle.h"
 
 // Bytes read from a source file at a time.
-inline constexpr std::size_t sourceBlockSize = 64 * 1024;
+inline constexpr std::size_t sourceBlockSize = std::size_t{64} * 1024;
 
 // The help source as a stream of bytes, read in large blocks and handed out
 // one physical line piece at a time. It has the end-of-file state that the
