@@ -66,7 +66,7 @@ void THelpReader::openStore(TFileHandle handle, TReaderEndings& endings) {
   }
   endings.about("index record at " + std::to_string(head.indexPosition));
   store = std::make_unique<THelpStore>(stream.get());
-  stream.release();
+  static_cast<void>(stream.release());  // the store owns it now
   indexRecordEnd = store->backingStream->tellGet();
 }
 

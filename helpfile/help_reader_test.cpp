@@ -70,7 +70,8 @@ TEST(HelpLayout, AgreesWithTheTopicsOwnLayout) {
     }
     std::vector<int> starts;
     for (int i = 0; i < static_cast<int>(random() % 6); ++i) {
-      starts.push_back(1 + static_cast<int>(random() % (length + 1)));
+      starts.push_back(
+          1 + static_cast<int>(random() % static_cast<unsigned>(length + 1)));
     }
     std::sort(starts.begin(), starts.end());
     std::vector<THelpLink> links;
@@ -130,7 +131,7 @@ TEST(HelpLayout, PlacesLinksOfLongTopicsAtTheirTruePositions) {
     links.push_back({3, static_cast<std::int16_t>(p & 0xFFFF), 4});
   }
   std::vector<Para> paras;
-  for (int i = 0; i < 20; ++i)
+  for (std::size_t i = 0; i < 20; ++i)
     paras.push_back({text.substr(i * 3500, 3500), false});
   auto topic = topicOf(paras, links);
   const THelpLayout layout(*topic, 80);
@@ -240,7 +241,7 @@ std::string openError(const std::string& bytes) {
 TEST(HelpReader, RefusesWhatIsNoHelpFile) {
   EXPECT_EQ(openError(""),
             ": not a help file (0 bytes, shorter than a header)");
-  EXPECT_EQ(openError("MUPK\0\0\0\0"),
+  EXPECT_EQ(openError("MUPK"),
             ": not a help file (4 bytes, shorter than a header)");
   EXPECT_EQ(openError("MUPJ" + std::string(20, '\0')),
             ": offset 0: not a help file (no signature)");
