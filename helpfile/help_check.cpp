@@ -94,7 +94,7 @@ class THelpChecker {
         record.end - 1 - 5 * std::int64_t{topic.linkCount};
     for (int i = 0; i < topic.linkCount; ++i) {
       const THelpLink& link = topic.links[static_cast<size_t>(i)];
-      const std::int64_t at = linksAt + 5 * i;
+      const std::int64_t at = linksAt + 5 * std::int64_t{i};
       const std::int64_t from = positions[static_cast<size_t>(i)];
       const std::int64_t to = from + std::max(int{link.span}, 1) - 1;
       if (to > length) {

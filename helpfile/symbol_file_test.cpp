@@ -65,7 +65,7 @@ TEST(SymbolFile, RefusesWhatIsNoSymbolFile) {
       {"hello world\n",
        "x.H: not a symbol file (line 1: expected const or enum, found "
        "\"hello world\")"},
-      {"MUPK\x10\0\0\0",
+      {"MUPK\x10",
        "x.H: not a symbol file (line 1: expected const or enum, found "
        "\"MUPK?\")"},
       {"const\n  hcA = x;\n",

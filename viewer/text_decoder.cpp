@@ -56,7 +56,8 @@ char32_t nextUtf8(std::string_view bytes, std::size_t& at) {
     return TTextDecoder::replacement;
   }
   for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[at + i]);
+    const auto b =
+        static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     if (!isContinuation(b)) {
       ++at;
       return TTextDecoder::replacement;
