@@ -6,14 +6,17 @@
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
 #   make bench          compile synthetic sources of 1 to 100 MB, print figures
 #   make bench-micro    build and run the micro-benchmarks of the hot paths
+#   make install        build a release and install it under PREFIX (/usr/local)
+#   make package        build a release and make a Debian package of it
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE ?= cmake
 EXAMPLE ?= examples/guide.txt
 RUN_DIR := build/run
+PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize test-clang fuzz bench bench-micro clean
+.PHONY: install package run test test-sanitize test-clang fuzz bench bench-micro clean
 
 build/release/frontend/koru: FORCE
 	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
@@ -42,6 +45,17 @@ test-clang:
 	  -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" -DKORU_BENCH=ON
 	$(CMAKE) --build build/clang -j $(JOBS)
 	cd build/clang && ctest --output-on-failure -j $(JOBS)
+
+# Every program, as installed.
+build/install: FORCE
+	$(CMAKE) -S . -B build/install -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
+	$(CMAKE) --build build/install -j $(JOBS)
+
+install: build/install
+	$(CMAKE) --install build/install --prefix $(PREFIX)
+
+package: build/install
+	cd build/install && cpack -G DEB
 
 bench:
 	bench/run
