@@ -82,11 +82,13 @@ const TFaultCase faultCases[] = {
      "Error: out.HLP File out.H cannot be created.\n",
      "demo.txt",
      {"out.HLP"}},
-    {"a help file that cannot go back to patch",
+    // Links to later topics carry their numbers at once, so the first move
+    // back is the one to the header, once the source has been read.
+    {"a help file that cannot go back to write its header",
      {{TEntry::symlink, "null.HLP", "/dev/null"}},
      {"demo.txt", "null.HLP", "out.H"},
      "y",
-     "Error: null.HLP(4): File null.HLP cannot be written.\n"},
+     "Error: null.HLP(3): File null.HLP cannot be written.\n"},
     {"the source named as help file",
      {},
      {"demo.txt", "demo.txt"},

@@ -7,6 +7,7 @@
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
+#include "translate/name_scan.h"
 #include "translate/name_table.h"
 #include "translate/symbol_writer.h"
 
@@ -40,10 +41,17 @@ void numberLinks(THelpTopic& topic) {
 
 void compileSource(TSourceStream& source, TObjFileStream* help,
                    std::FILE* symbols) {
+  // Names first, so that links to later topics need no patching.
+  TNameScan scanned;
+  TSourceStream again;
+  if (source.openAgain(again)) scanTopicNames(again, contextCounter, scanned);
+  theNameScan = &scanned;
   auto store = std::make_unique<THelpStore>(help);
   while (!sourceFinished(source)) compileTopic(source, *store);
+  restoreUnresolved(*store->backingStream);
   writeSymbols(symbols);
   store.reset();
+  theNameScan = nullptr;
 }
 
 void compileTopic(TSourceStream& source, THelpStore& store) {

@@ -46,6 +46,62 @@ std::string_view peekToken(std::string_view line, int position) {
   return nextToken(line, position);
 }
 
+const char* faultMessage(THeaderFault fault) {
+  switch (fault) {
+    case THeaderFault::keyword:
+      return "TOPIC expected";
+    case THeaderFault::definition:
+      return "Expected topic definition";
+    case THeaderFault::numeric:
+      return "Expected numeric";
+    default:
+      return nullptr;
+  }
+}
+
+void reportFault(THeaderFault fault) {
+  if (const char* message = faultMessage(fault)) reportError(message);
+}
+
+// "." "TOPIC"
+THeaderFault readHeaderStart(std::string_view line, int& position) {
+  if (nextToken(line, position) != ".") return THeaderFault::notHeader;
+  if (!isKeyword(nextToken(line, position))) return THeaderFault::keyword;
+  return THeaderFault::none;
+}
+
+// name ["=" number]: the name, and `counter` moved, unless a fault stops it
+// first.
+THeaderFault readNameDefinition(std::string_view line, int& position,
+                                std::int32_t& counter, std::string_view& name) {
+  name = nextToken(line, position);
+  if (name.empty()) return THeaderFault::definition;
+  if (peekToken(line, position) == "=") {
+    nextToken(line, position);
+    std::string_view number = nextToken(line, position);
+    if (!allDigits(number)) return THeaderFault::numeric;
+    counter = decimalValue(number);
+  } else {
+    counter = wrappingAdd(counter, 1);
+  }
+  return THeaderFault::none;
+}
+
+// name-definition {"," name-definition}
+THeaderFault readNameList(
+    std::string_view line, int& position, std::int32_t& counter,
+    const std::function<void(std::string_view, std::uint16_t)>& visit) {
+  for (;;) {
+    std::string_view name;
+    const THeaderFault fault =
+        readNameDefinition(line, position, counter, name);
+    if (fault != THeaderFault::none) return fault;
+    visit(name, static_cast<std::uint16_t>(counter));
+    if (peekToken(line, position) != ",") return THeaderFault::none;
+    nextToken(line, position);
+  }
+}
+
 }  // namespace
 
 TContextName::TContextName(std::string_view aName, std::uint16_t aContext)
@@ -78,38 +134,40 @@ bool allDigits(std::string_view token) {
   return true;
 }
 
+THeaderFault scanHeaderLine(
+    std::string_view line, std::int32_t& counter,
+    const std::function<void(std::string_view, std::uint16_t)>& visit) {
+  int position = 0;
+  const THeaderFault fault = readHeaderStart(line, position);
+  if (fault != THeaderFault::none) return fault;
+  return readNameList(line, position, counter, visit);
+}
+
 std::unique_ptr<TContextName> parseHeaderLine(std::string_view line) {
   int position = 0;
-  if (nextToken(line, position) != ".") return nullptr;
-  if (!isKeyword(nextToken(line, position))) reportError("TOPIC expected");
+  const THeaderFault fault = readHeaderStart(line, position);
+  if (fault == THeaderFault::notHeader) return nullptr;
+  reportFault(fault);
   return parseNameList(line, position);
 }
 
 std::unique_ptr<TContextName> parseNameList(std::string_view line,
                                             int& position) {
   std::unique_ptr<TContextName> chain;
-  for (;;) {
-    std::unique_ptr<TContextName> definition =
-        parseNameDefinition(line, position);
-    definition->nextName = std::move(chain);
-    chain = std::move(definition);
-    if (peekToken(line, position) != ",") return chain;
-    nextToken(line, position);
-  }
+  reportFault(readNameList(line, position, contextCounter,
+                           [&](std::string_view name, std::uint16_t context) {
+                             auto definition =
+                                 std::make_unique<TContextName>(name, context);
+                             definition->nextName = std::move(chain);
+                             chain = std::move(definition);
+                           }));
+  return chain;
 }
 
 std::unique_ptr<TContextName> parseNameDefinition(std::string_view line,
                                                   int& position) {
-  std::string_view name = nextToken(line, position);
-  if (name.empty()) reportError("Expected topic definition");
-  if (peekToken(line, position) == "=") {
-    nextToken(line, position);
-    std::string_view number = nextToken(line, position);
-    if (!allDigits(number)) reportError("Expected numeric");
-    contextCounter = decimalValue(number);
-  } else {
-    contextCounter = wrappingAdd(contextCounter, 1);
-  }
+  std::string_view name;
+  reportFault(readNameDefinition(line, position, contextCounter, name));
   return std::make_unique<TContextName>(
       name, static_cast<std::uint16_t>(contextCounter));
 }

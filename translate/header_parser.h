@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,23 @@ bool allDigits(std::string_view token);
 // The names of a header line, the last name first; null when the line does
 // not begin with ".". A malformed header ends the process via reportError.
 std::unique_ptr<TContextName> parseHeaderLine(std::string_view line);
+
+// What stops the parsing of a header line.
+enum class THeaderFault {
+  none,        // a header; every name was taken
+  notHeader,   // the line does not begin with "."
+  keyword,     // "TOPIC expected"
+  definition,  // "Expected topic definition"
+  numeric,     // "Expected numeric"
+};
+
+// Takes the names of a header line as parseHeaderLine does, without
+// reporting anything: calls `visit` with each name and its context number in
+// the order of the line and moves `counter` as contextCounter would move;
+// returns what stopped it.
+THeaderFault scanHeaderLine(
+    std::string_view line, std::int32_t& counter,
+    const std::function<void(std::string_view, std::uint16_t)>& visit);
 
 // name-list: name-definition {"," name-definition}; the chain, last first.
 std::unique_ptr<TContextName> parseNameList(std::string_view line,

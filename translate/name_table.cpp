@@ -5,23 +5,11 @@
 
 #include "frontend/diagnostics.h"
 #include "objstream/object_stream.h"
+#include "translate/name_hash.h"
+#include "translate/name_scan.h"
 #include "translate/paragraph_reader.h"
 
 TNameTable* theNameTable = nullptr;
-
-namespace {
-
-// FNV-1a: names are short and mostly differ in their last characters.
-std::size_t hashName(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
-
-}  // namespace
 
 void TPatchSitePool::add(TNameEntry& entry, std::int32_t filePos) {
   if (entry.patchSites == noSite ||
@@ -82,7 +70,7 @@ void TNameTable::disposeItem(void* item) {
 
 TNameEntry* TNameTable::find(std::string_view name) const {
   if (hashSize == 0) return nullptr;
-  const auto code = static_cast<std::uint32_t>(hashName(name));
+  const std::uint32_t code = hashName(name);
   for (std::size_t i = code & (hashSize - 1);; i = (i + 1) & (hashSize - 1)) {
     TNameEntry* entry = hashSlots[i];
     // The codes spare a look at the entries that cannot match.
@@ -100,7 +88,7 @@ void TNameTable::forgetIndex() {
 
 void TNameTable::index(TNameEntry* entry) {
   reserveSlot();
-  place(entry, static_cast<std::uint32_t>(hashName(entry->name)));
+  place(entry, hashName(entry->name));
   ++hashCount;
 }
 
@@ -154,6 +142,11 @@ TNameEntry& lookUpName(const std::string& name) {
   if (table.itemCount >= collectionCapacityLimit)
     reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
+  if (theNameScan != nullptr) {
+    const std::int32_t number = theNameScan->numberOf(name);
+    entry->scanned = number >= 0;
+    if (entry->scanned) entry->context = static_cast<std::uint16_t>(number);
+  }
   table.addItem(entry);
   table.index(entry);
   return *entry;
@@ -163,7 +156,8 @@ void defineName(const std::string& name, std::uint16_t context,
                 TObjReadWriter& help) {
   TNameEntry& entry = lookUpName(name);
   if (entry.defined) reportError("Redefinition of " + entry.name);
-  applyPatches(entry, context, help);
+  if (!entry.scanned || entry.context != context)
+    applyPatches(entry, context, help);
   nameTable().sites.release(entry);
   entry.defined = true;
   entry.context = context;
@@ -188,7 +182,16 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer) {
     return;
   }
   nameTable().sites.add(entry, writer.tellPut());
-  writer.put16(unresolvedTarget);
+  writer.put16(entry.scanned ? entry.context : unresolvedTarget);
+}
+
+void restoreUnresolved(TObjReadWriter& help) {
+  if (theNameTable == nullptr) return;
+  for (std::int32_t i = 0; i < theNameTable->itemCount; ++i) {
+    auto* entry = static_cast<TNameEntry*>(theNameTable->itemAt(i));
+    if (!entry->defined && entry->scanned)
+      applyPatches(*entry, unresolvedTarget, help);
+  }
 }
 
 void linkTargetHook(TObjWriter& writer, int target) {

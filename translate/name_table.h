@@ -29,8 +29,13 @@ struct TNameEntry {
 
   std::string name;
   std::uint32_t patchSites = noSite;  // while not defined; newest first
-  std::uint16_t context = 0;          // once defined
-  std::uint8_t newestSites = 0;       // sites in the record patchSites
+  // Once defined, the name's number; before, the number the scan of the
+  // source found for it, when `scanned` is set. Links to the name then carry
+  // that number instead of the placeholder, and their sites are kept until
+  // the definition shows whether it holds.
+  std::uint16_t context = 0;
+  std::uint8_t newestSites : 4 = 0;  // sites in the record patchSites
+  bool scanned : 1 = false;
   bool defined = false;
 };
 
@@ -126,17 +131,23 @@ void discardNameTable();
 TNameEntry& lookUpName(const std::string& name);
 
 // Gives the name its context number and writes that number over every
-// placeholder left for it; "Redefinition of <name>" when already defined.
+// placeholder left for it (the links written with a scanned number are
+// patched only when the number differs); "Redefinition of <name>" when
+// already defined.
 void defineName(const std::string& name, std::uint16_t context,
                 TObjReadWriter& help);
+
+// Gives back the placeholder to every link written with a scanned number
+// whose name the compilation did not define after all.
+void restoreUnresolved(TObjReadWriter& help);
 
 // Writes the context number at every site, then returns to the position the
 // stream had before.
 void applyPatches(const TNameEntry& entry, std::uint16_t context,
                   TObjReadWriter& help);
 
-// Writes the 2 bytes of a link target: the name's context number, or the
-// placeholder with a patch site for it.
+// Writes the 2 bytes of a link target: the name's context number, or its
+// scanned number or the placeholder, with a patch site for it.
 void writeLinkTarget(const std::string& name, TObjWriter& writer);
 
 // The link target writer of compiled topics: `target` is the link's index

@@ -9,6 +9,7 @@
 #include "objstream/object_stream.h"
 #include "testkit/testkit.h"
 #include "translate/compile_loop.h"
+#include "translate/name_scan.h"
 
 namespace {
 
@@ -91,6 +92,29 @@ TEST_F(NameTableTest, PatchesManySitesPerNameAndReusesTheirRecords) {
   std::string later;
   for (int i = 0; i < 30; ++i) later += "\x0b\x0a";
   EXPECT_EQ(help.bytes.str(), expected + later);
+}
+
+// Links to names the scan of the source found carry the scanned number at
+// once. Where the compilation then disagrees (the source changed between
+// the passes), the sites still get the right value: the defined number, or
+// the placeholder when the name is never defined.
+TEST_F(NameTableTest, ScannedNumbersAreCheckedWhenTheNamesAreDefined) {
+  TNameScan scan;
+  scan.note("same", 7);
+  scan.note("other", 5);
+  scan.note("never", 9);
+  theNameScan = &scan;
+  MemoryHelp help;
+  for (const char* name : {"same", "other", "never", "unscanned", "same"})
+    writeLinkTarget(name, help.stream);
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "07 00 05 00 09 00 FF FF 07 00");
+  defineName("same", 7, help.stream);
+  defineName("other", 6, help.stream);
+  defineName("unscanned", 8, help.stream);
+  restoreUnresolved(help.stream);
+  theNameScan = nullptr;
+  EXPECT_EQ(testkit::hex(help.bytes.str()), "07 00 06 00 FF FF 08 00 07 00");
+  EXPECT_EQ(help.stream.tellPut(), 10);
 }
 
 TEST_F(NameTableTest, DefiningAnUnreferencedNameWritesNothing) {

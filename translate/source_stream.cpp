@@ -14,7 +14,7 @@ constexpr std::size_t blockSize = sourceBlockSize;
 }  // namespace
 
 TSourceStream::TSourceStream(std::string_view bytes)
-    : next(bytes.data()), last(bytes.data() + bytes.size()) {}
+    : heldBytes(bytes), next(bytes.data()), last(bytes.data() + bytes.size()) {}
 
 TSourceStream::~TSourceStream() {
   if (file != invalidFileHandle) fileHandleClose(file);
@@ -41,6 +41,15 @@ bool TSourceStream::open(const std::string& name) {
   return true;
 }
 
+bool TSourceStream::openAgain(TSourceStream& fresh) const {
+  fresh.reportsReadErrors = false;
+  if (!fileName.empty()) return fresh.open(fileName);
+  fresh.heldBytes = heldBytes;
+  fresh.next = heldBytes.data();
+  fresh.last = heldBytes.data() + heldBytes.size();
+  return true;
+}
+
 bool TSourceStream::refill() {
   if (drained) return false;
   const auto kept = static_cast<std::size_t>(last - next);
@@ -50,7 +59,8 @@ bool TSourceStream::refill() {
   next = block.get();
   last = block.get() + kept + std::max<std::int64_t>(got, 0);
   if (got > 0) return true;
-  if (got < 0) reportError("File " + fileName + " cannot be read.");
+  if (got < 0 && reportsReadErrors)
+    reportError("File " + fileName + " cannot be read.");
   drained = true;
   return false;
 }

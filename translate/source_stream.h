@@ -28,6 +28,13 @@ class TSourceStream {
   // file (a directory, a FIFO, a device).
   bool open(const std::string& name);
 
+  // Makes `fresh` (a stream without source) a second reader of this
+  // source from its first byte, for a pass of its own: the file is opened
+  // again, bytes held by the caller are shared. A read error ends that
+  // reader quietly, as the end of the source would. False when the file
+  // cannot be opened again.
+  bool openAgain(TSourceStream& fresh) const;
+
   // Reads at most `limit` characters up to the next line end into `dest`
   // (no terminator) and returns their number. The line end (LF or CR LF) is
   // consumed; after `limit` characters nothing further is consumed. A read
@@ -45,6 +52,8 @@ class TSourceStream {
 
   TFileHandle file = invalidFileHandle;
   std::string fileName;
+  std::string_view heldBytes;  // the caller's bytes, when not a file
+  bool reportsReadErrors = true;
   std::unique_ptr<char[]> block;
   const char* next = nullptr;  // first unread byte
   const char* last = nullptr;  // one past the last buffered byte

@@ -1,0 +1,72 @@
+#include "translate/name_scan.h"
+
+#include <utility>
+
+#include "translate/header_parser.h"
+#include "translate/line_reader.h"
+#include "translate/name_hash.h"
+
+const TNameScan* theNameScan = nullptr;
+
+void TNameScan::note(std::string_view name, std::uint16_t context) {
+  if (numberOf(name) >= 0) return;
+  reserveSlot();
+  const std::uint32_t code = hashName(name);
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = code & mask;
+  while (slots[i].nameAt != noName) i = (i + 1) & mask;
+  slots[i] = TSlot{code, static_cast<std::uint32_t>(names.size()), context,
+                   static_cast<std::uint8_t>(name.size())};
+  names.append(name);
+  ++count;
+}
+
+std::int32_t TNameScan::numberOf(std::string_view name) const {
+  if (slots.empty()) return -1;
+  const std::uint32_t code = hashName(name);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = code & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = slots[i];
+    if (slot.nameAt == noName) return -1;
+    if (slot.code == code && nameOf(slot) == name) return slot.context;
+  }
+}
+
+void TNameScan::reserveSlot() {
+  if ((count + 1) * 8 <= slots.size() * 7) return;
+  std::vector<TSlot> old = std::move(slots);
+  slots.assign(old.empty() ? 256 : old.size() * 2, TSlot{0, noName, 0, 0});
+  const std::size_t mask = slots.size() - 1;
+  for (const TSlot& slot : old) {
+    if (slot.nameAt == noName) continue;
+    std::size_t i = slot.code & mask;
+    while (slots[i].nameAt != noName) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+}
+
+void scanTopicNames(TSourceStream& source, std::int32_t counter,
+                    TNameScan& names) {
+  char line[sizeof lineBuffer];
+  // The compilation takes the first non-empty line as a header; after that
+  // a topic's text runs up to the first line that begins with "." or the
+  // character 26, which is then read as the next header.
+  bool headerNext = true;
+  // The names of one header, which the compilation defines last first.
+  std::vector<std::pair<std::string, std::uint16_t>> header;
+  const auto take = [&](std::string_view name, std::uint16_t context) {
+    header.emplace_back(name, context);
+  };
+  while (!source.atEnd()) {
+    const std::size_t length = source.readLine(line, sizeof line - 1);
+    if (length == 0) continue;
+    if (!headerNext && line[0] != '.' && line[0] != endMark) continue;
+    headerNext = false;
+    header.clear();
+    const THeaderFault fault =
+        scanHeaderLine(std::string_view(line, length), counter, take);
+    if (fault != THeaderFault::none && fault != THeaderFault::notHeader) return;
+    for (auto n = header.rbegin(); n != header.rend(); ++n)
+      names.note(n->first, n->second);
+  }
+}
