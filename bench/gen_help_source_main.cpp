@@ -1,6 +1,6 @@
 // Writes a synthetic help source of about the given size to standard output.
 //
-//   gen_help_source <bytes> [seed] [--backward | --forward]
+//   gen_help_source <bytes> [seed] [--backward | --forward | --manual]
 //
 // The source is deterministic for a size and seed. Topics are of mixed size,
 // from a few kilobytes up to index-like topics of 200 KB that hold thousands
@@ -10,6 +10,10 @@
 // earlier one instead, with --forward to a later one (the last topic's to
 // itself); names keep their width, so the variants have the same size and
 // differ only in how many references must be patched.
+//
+// --manual gives a profile closer to real manuals instead: thousands of
+// short topics and some very long ones, long fixed tables, links mostly to
+// nearby topics in both directions and a few hundred undefined names.
 //
 // The source stays within the compiler's limits: lines under 255 characters,
 // paragraphs under 4096 bytes, at most 12000 topics plus 100 undefined names.
@@ -27,6 +31,8 @@ namespace {
 constexpr std::size_t maxTopics = 12000;
 constexpr int undefinedNames = 100;
 constexpr std::size_t indexTopicSize = std::size_t{200} * 1024;
+constexpr std::size_t maxManualTopics = 15500;
+constexpr std::size_t manualUndefinedNames = 300;
 
 class Random {
  public:
@@ -59,8 +65,8 @@ const char* const words[] = {
     "for",     "this",    "that",    "every"};
 constexpr std::size_t wordCount = sizeof words / sizeof words[0];
 
-// Where links point: the usual mix, or all one way.
-enum class Direction { mixed, backward, forward };
+// Where links point: the usual mix, all one way, or the manual profile.
+enum class Direction { mixed, backward, forward, manual };
 
 struct Plan {
   std::vector<std::size_t> sizes;  // text bytes per topic
@@ -85,6 +91,25 @@ Plan planTopics(std::size_t total, Random& rng) {
   return plan;
 }
 
+// Mostly short topics, a few thousand medium ones and one very long topic in
+// 300.
+Plan planManual(std::size_t total, Random& rng) {
+  Plan plan;
+  std::size_t planned = 0;
+  for (std::size_t i = 0; i < maxManualTopics && planned < total; ++i) {
+    std::size_t size =
+        rng.chance(60) ? rng.between(300, 3000) : rng.between(3000, 20000);
+    if (i % 300 == 150)
+      size = std::min(
+          rng.between(std::size_t{100} * 1024, std::size_t{400} * 1024),
+          std::max<std::size_t>(total / 10, 4096));
+    plan.sizes.push_back(size);
+    plan.isIndex.push_back(false);
+    planned += size;
+  }
+  return plan;
+}
+
 class Writer {
  public:
   Writer(const Plan& plan, Random& rng, Direction direction)
@@ -92,15 +117,18 @@ class Writer {
 
   void topic(std::size_t id) {
     current_ = id;
+    const bool manual = direction_ == Direction::manual;
     line_.assign(".topic ").append(topicName(id));
-    if (id % 10 == 3) line_.append(", ").append(name('A', id));
+    if (id % (manual ? 50 : 10) == 3) line_.append(", ").append(name('A', id));
     flushLine();
     out_ += '\n';
     std::size_t start = out_.size();
     while (out_.size() - start < plan_.sizes[id]) {
       if (plan_.isIndex[id])
         indexParagraph();
-      else if (rng_.chance(15))
+      else if (manual && rng_.chance(25))
+        tableParagraph();
+      else if (rng_.chance(manual ? 25 : 15))
         fixedParagraph();
       else
         wrappedParagraph();
@@ -131,6 +159,7 @@ class Writer {
   std::string target() {
     std::size_t topics = plan_.sizes.size();
     unsigned kind = static_cast<unsigned>(rng_.next() % 100);
+    if (direction_ == Direction::manual) return manualTarget(kind, topics);
     if (direction_ == Direction::forward) {
       if (current_ + 1 < topics)
         return topicName(rng_.between(current_ + 1, topics - 1));
@@ -145,6 +174,15 @@ class Writer {
     }
     if (kind < 90) return topicName(rng_.between(current_ + 1, topics - 1));
     return undefinedName(rng_.between(0, undefinedNames - 1));
+  }
+
+  // Nine in ten near the topic, either way; a few anywhere or undefined.
+  std::string manualTarget(unsigned kind, std::size_t topics) {
+    if (kind < 3)
+      return undefinedName(rng_.between(0, manualUndefinedNames - 1));
+    if (kind < 10) return topicName(rng_.between(0, topics - 1));
+    const std::size_t low = current_ < 25 ? 0 : current_ - 25;
+    return topicName(rng_.between(low, std::min(current_ + 25, topics - 1)));
   }
 
   void link() {
@@ -186,6 +224,14 @@ class Writer {
     }
   }
 
+  // A long table: up to 40 indented lines, within the paragraph limit.
+  void tableParagraph() {
+    for (std::size_t lines = rng_.between(10, 40); lines > 0; --lines) {
+      line_ = "  ";
+      textLine(rng_.between(30, 60));
+    }
+  }
+
   // Index-like: one link per line with a short description, about 15 links
   // per kilobyte.
   void indexParagraph() {
@@ -210,7 +256,8 @@ class Writer {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(
-        "usage: gen_help_source <bytes> [seed] [--backward | --forward]\n",
+        "usage: gen_help_source <bytes> [seed] [--backward | --forward | "
+        "--manual]\n",
         stderr);
     return 2;
   }
@@ -222,11 +269,14 @@ int main(int argc, char** argv) {
       direction = Direction::backward;
     else if (std::strcmp(argv[i], "--forward") == 0)
       direction = Direction::forward;
+    else if (std::strcmp(argv[i], "--manual") == 0)
+      direction = Direction::manual;
     else
       seed = std::strtoull(argv[i], nullptr, 10);
   }
   Random planRng(seed);
-  Plan plan = planTopics(total, planRng);
+  Plan plan = direction == Direction::manual ? planManual(total, planRng)
+                                             : planTopics(total, planRng);
   // The text comes from its own generator so that both link variants share
   // every word and every choice of link position.
   Random textRng(seed * 7919 + 1);
