@@ -1,12 +1,14 @@
 # koru_library(<name> [SOURCES <files...>] [TESTS <files...>]
+#              [EXCLUDE <files...>] [RUNS_KORU]
 #              DEPS <libs...> TEST_DEPS <libs...>)
 # Builds the library koru_<name> and, when tests are on, the test program
 # <name>_tests. Without SOURCES and TESTS the folder is the library: its
-# sources, and its *_test.cpp files as the tests; files named *_main.cpp
-# are left to the folder's own targets. A folder that holds two layers
-# names the files of each.
+# sources, and its *_test.cpp files as the tests, but for the files named in
+# EXCLUDE; files named *_main.cpp are left to the folder's own targets. A
+# folder that holds two layers names the files of each. RUNS_KORU says that
+# the tests run the real koru binary, so only they wait for it to be built.
 function(koru_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_KORU" "" "SOURCES;TESTS;EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(ARG_SOURCES OR ARG_TESTS)
     set(sources ${ARG_SOURCES})
     set(tests ${ARG_TESTS})
@@ -14,6 +16,10 @@ function(koru_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     list(FILTER sources EXCLUDE REGEX "(_test|_main)\\.cpp$")
+    foreach(file IN LISTS ARG_EXCLUDE)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
   endif()
   if(sources)
     add_library(koru_${name} STATIC ${sources})
@@ -27,13 +33,23 @@ function(koru_library name)
     target_link_libraries(koru_${name} INTERFACE ${ARG_DEPS})
   endif()
   if(KORU_TESTS AND tests)
-    add_executable(${name}_tests ${tests})
-    target_compile_options(${name}_tests PRIVATE ${KORU_WARNINGS})
-    target_link_libraries(${name}_tests PRIVATE koru_${name} ${ARG_TEST_DEPS}
-                          koru_testkit GTest::gtest GTest::gtest_main)
-    # End-to-end tests run the real binary.
-    add_dependencies(${name}_tests koru)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "KORU_BIN=$<TARGET_FILE:koru>")
+    koru_program(${name}_tests ${tests}
+                 DEPS koru_${name} ${ARG_TEST_DEPS} koru_testkit GTest::gtest GTest::gtest_main)
+    if(ARG_RUNS_KORU)
+      add_dependencies(${name}_tests koru)
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+                           PROPERTIES ENVIRONMENT "KORU_BIN=$<TARGET_FILE:koru>")
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
+endfunction()
+
+# koru_program(<name> <sources...> [DEPS <libs...>])
+# An executable built with the project's warnings.
+function(koru_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE ${KORU_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
