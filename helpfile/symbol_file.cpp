@@ -95,7 +95,8 @@ class TSymbolScanner {
       const std::size_t end = source.find_first_of("\r\n", at);
       std::string shown(source.substr(at, std::min<std::size_t>(end - at, 30)));
       for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) c = '?';
       }
       found = "\"" + shown + "\"";
     }
