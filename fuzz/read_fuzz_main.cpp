@@ -1,7 +1,7 @@
 // Fuzz harness for the reading path of a help viewer: opens the help file
 // named on the command line read-only, fetches every context of its index
 // and a few beyond it, lays every topic out at several widths, asks for its
-// lines in order and out of order, and locates every link.
+// lines in order and out of order, and places every link in one pass.
 //
 //   read_fuzz <help file>
 //
@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "helpfile/help_reader.h"
 #include "helpfile/help_store.h"
 #include "platform/file_handle.h"
 
@@ -21,7 +22,7 @@ void layOut(THelpTopic& topic) {
     const int total = topic.lineTotal();
     for (int n = 1; n <= total + 1; ++n) topic.lineAt(n);
     for (int n : {total, 1, total / 2, 0, -1, total + 5, 2}) topic.lineAt(n);
-    for (int i = 0; i < topic.linkTotal(); ++i) topic.locateLink(i);
+    const THelpLayout layout(topic, width);
   }
 }
 

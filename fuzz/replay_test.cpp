@@ -55,4 +55,9 @@ TEST(FuzzReplay, ReaderEndsCleanlyOnEveryInput) {
   replay("read", READ_FUZZ, {0, 3});
 }
 
+// koru-view's modes end with 0 (a good file) or 1 (a damaged one).
+TEST(FuzzReplay, ViewerEndsCleanlyOnEveryInput) {
+  replay("view", VIEW_FUZZ, {0, 1});
+}
+
 }  // namespace

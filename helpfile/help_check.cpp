@@ -74,11 +74,15 @@ class THelpChecker {
   }
 
   void walkRecords() {
+    std::int32_t walked = THelpReader::firstRecordOffset;
     try {
-      file.forEachRecord([&](THelpRecord& record) { noteRecord(record); });
+      file.forEachRecord([&](THelpRecord& record) {
+        noteRecord(record);
+        walked = record.end;
+      });
     } catch (const THelpError& e) {
       error(e.offset(), e.text());
-      walkStopped = true;
+      damagedRecord = walked;
     }
   }
 
@@ -115,7 +119,8 @@ class THelpChecker {
     for (std::size_t c = 0; c < index.size(); ++c) {
       const std::int32_t position = index[c];
       const std::int64_t at = entriesAt + 4 * static_cast<std::int64_t>(c);
-      if (position == -1) continue;
+      // The damaged record has its error already.
+      if (position == -1 || position == damagedRecord) continue;
       if (!leadsToRecord(position)) {
         error(at, "index entry of context " + std::to_string(c) +
                       " points at offset " + std::to_string(position) +
@@ -129,7 +134,7 @@ class THelpChecker {
 
   bool leadsToRecord(std::int32_t position) {
     if (records.contains(position)) return true;
-    if (!walkStopped || position <= 0 ||
+    if (damagedRecord < 0 || position <= 0 ||
         position >= file.header().indexPosition) {
       return false;
     }
@@ -183,7 +188,8 @@ class THelpChecker {
   std::map<std::int32_t, TTopicFacts> records;
   std::vector<TLinkFacts> links;
   std::set<std::int32_t> reached;
-  bool walkStopped = false;
+  // Where the walk met a damaged record, or -1.
+  std::int32_t damagedRecord = -1;
 };
 
 }  // namespace

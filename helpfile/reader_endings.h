@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "containers/collection_endings.h"
 #include "helpfile/help_reader.h"
+#include "objstream/damage_report.h"
 #include "objstream/tobjstrm.h"
 
 class TReaderEndings {
@@ -41,4 +43,9 @@ class TReaderEndings {
   TObjReader* source;
   std::string subject;
   TReaderEndings* outer;
+  // The endings that were installed before, restored at the end.
+  TDamageHandler damage;
+  TStreamFatalHandler fatal;
+  TCollectionErrorHandler collection;
+  TAllocationFailureHandler allocation;
 };

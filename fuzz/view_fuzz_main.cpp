@@ -1,0 +1,26 @@
+// Fuzz harness of koru-view: runs --check, --dump --json and --print --all
+// at a few widths on the help file named on the command line, in one
+// process, as koru-view's own code (output to standard output).
+//
+//   view_fuzz <help file>
+//
+// Ends with the highest exit status of the runs: 0 for a good file, 1 for
+// a damaged one; anything else (a crash, a sanitizer report, another
+// status) is a finding.
+
+#include <algorithm>
+#include <string>
+
+#include "viewer/koru_view.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string file = argv[1];
+  int status = runKoruView({"--check", file});
+  status = std::max(status, runKoruView({"--dump", "--json", file}));
+  for (const char* width : {"0", "1", "40", "200"}) {
+    status = std::max(
+        status, runKoruView({"--print", "--all", "--width", width, file}));
+  }
+  return status;
+}
