@@ -20,7 +20,7 @@ PREFIX ?= /usr/local
 
 build/release/frontend/koru: FORCE
 	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
-	$(CMAKE) --build build/release --target koru -j $(JOBS)
+	$(CMAKE) --build build/release --target koru koru-view -j $(JOBS)
 
 run: build/release/frontend/koru
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)

@@ -1,6 +1,7 @@
 #include "viewer/koru_view.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 #include "koru_version.h"
@@ -52,6 +53,10 @@ int runKoruView(const std::vector<std::string>& args) {
     return 1;
   } catch (const std::bad_alloc&) {
     say("not enough memory");
+    return 1;
+  } catch (const std::exception& e) {
+    // Nothing else is expected; a clear line is still better than an abort.
+    say(e.what());
     return 1;
   }
 }
