@@ -39,6 +39,9 @@ TEST(SymbolFile, ReadsBothFormsLeniently) {
        "guide_topic;",
        two},
       {"empty file", "", {}},
+      {"C header without names",
+       "#ifndef G_H\r\n#define G_H\r\n\r\n#endif\r\n",
+       {}},
       {"const alone", "const\r\n", {}},
       // A lone punctuation character is a topic name of its own.
       {"punctuation names",

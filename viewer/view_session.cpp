@@ -26,29 +26,45 @@ TViewSession::TViewSession(const TViewOptions& options)
     symbolFile = std::make_unique<TSymbolFile>(options.symbolFile);
     return;
   }
-  const std::string beside = symbolFileBeside(options.helpFile);
-  if (!pathExists(beside)) {
-    noSymbols = "no symbol file " + beside;
+  besideFile = symbolFileBeside(options.helpFile);
+}
+
+void TViewSession::readSymbolsBeside() const {
+  if (besideFile.empty() || symbolFile || !noSymbols.empty()) return;
+  if (!pathExists(besideFile)) {
+    noSymbols = "no symbol file " + besideFile;
     return;
   }
   try {
-    symbolFile = std::make_unique<TSymbolFile>(beside);
+    symbolFile = std::make_unique<TSymbolFile>(besideFile);
   } catch (const THelpError& e) {
     noSymbols = e.what();
   }
 }
 
+const TSymbolFile* TViewSession::symbols() const {
+  readSymbolsBeside();
+  return symbolFile.get();
+}
+
+const std::string& TViewSession::symbolProblem() const {
+  readSymbolsBeside();
+  return noSymbols;
+}
+
 int TViewSession::contextOfName(const std::string& name) const {
-  const int context = symbolFile ? symbolFile->contextOf(name) : -1;
+  const TSymbolFile* file = symbols();
+  const int context = file ? file->contextOf(name) : -1;
   if (context >= 0) return context;
-  std::string why = symbolFile ? "not in " + symbolFile->path() : noSymbols;
+  std::string why = file ? "not in " + file->path() : noSymbols;
   throw helpFile.error(-1, "unknown topic name " + name + " (" + why + ")");
 }
 
 std::string TViewSession::namesOf(int context) const {
   std::string joined;
-  if (!symbolFile) return joined;
-  for (const std::string& name : symbolFile->namesOf(context)) {
+  const TSymbolFile* file = symbols();
+  if (!file) return joined;
+  for (const std::string& name : file->namesOf(context)) {
     if (!joined.empty()) joined += ", ";
     joined += name;
   }

@@ -16,15 +16,16 @@ class TViewSession {
   // Opens the help file and the decoder; throws THelpError for a file that
   // cannot be used, TUsageError for an unknown encoding. A symbol file
   // named with --symbols must be readable; the one beside the help file
-  // (same name, extension .H) is read when it is there.
+  // (same name, extension .H) is read when it is there and names are first
+  // asked for, so that showing a topic by number reads nothing else.
   explicit TViewSession(const TViewOptions& options);
 
   THelpReader& reader() { return helpFile; }
   const TTextDecoder& decoder() const { return textDecoder; }
   // The symbol file, or null when there is none or it could not be read.
-  const TSymbolFile* symbols() const { return symbolFile.get(); }
+  const TSymbolFile* symbols() const;
   // Why there are no symbols: empty when there are.
-  const std::string& symbolProblem() const { return noSymbols; }
+  const std::string& symbolProblem() const;
 
   // The context of a topic name; throws THelpError when it is unknown.
   int contextOfName(const std::string& name) const;
@@ -34,8 +35,11 @@ class TViewSession {
  private:
   THelpReader helpFile;
   TTextDecoder textDecoder;
-  std::unique_ptr<TSymbolFile> symbolFile;
-  std::string noSymbols;
+  void readSymbolsBeside() const;
+
+  std::string besideFile;  // the symbol file still to be read, or empty
+  mutable std::unique_ptr<TSymbolFile> symbolFile;
+  mutable std::string noSymbols;
 };
 
 // The symbol file beside a help file: its name with the extension .H.
