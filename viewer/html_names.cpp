@@ -37,7 +37,7 @@ std::string safeFileStem(std::string_view name) {
     }
     if (stem.size() >= maxStemLength) break;
   }
-  if (stem.empty()) stem = "-";
+  if (stem.empty()) stem.push_back('-');
   return stem;
 }
 

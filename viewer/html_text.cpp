@@ -11,18 +11,18 @@ bool isLayoutSpace(unsigned char c) {
   return c == ' ' || (c >= 9 && c <= 13);
 }
 
-// Bytes between which no browser breaks a line: ASCII letters and digits,
-// and the no-break space that 0xFF stands for.
-bool neverBreaks(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c == bindByte;
-}
-
-void appendCodePoint(std::string& out, unsigned codePoint) {
-  // Only three-byte code points are ever needed here.
-  out += static_cast<char>(0xE0 | (codePoint >> 12));
-  out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (codePoint & 0x3F));
+// Whether a browser could break a line next to the byte inside a word. It
+// never does between ASCII letters and digits or at the no-break space that
+// 0xFF stands for, nor after opening or before closing punctuation.
+bool mayBreak(unsigned char c, bool first, bool last) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+      (c >= '0' && c <= '9') || c == bindByte)
+    return false;
+  const std::string_view opening = "([{'\"";
+  const std::string_view closing = ".,;:!?)]}'\"";
+  if (first && opening.find(static_cast<char>(c)) != std::string_view::npos)
+    return false;
+  return !last || closing.find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 // A link cut to one paragraph, in offsets of the topic text.
@@ -106,10 +106,9 @@ void TBodyWriter::emitWords(std::int64_t from, std::int64_t to) {
     }
     const std::int64_t word = p;
     bool breakable = false;
-    while (p < to && (!isLayoutSpace(at(p)) || insideLink(p))) {
-      breakable = breakable || !neverBreaks(at(p));
-      ++p;
-    }
+    while (p < to && (!isLayoutSpace(at(p)) || insideLink(p))) ++p;
+    for (std::int64_t i = word; i < p && !breakable; ++i)
+      breakable = mayBreak(at(i), i == word, i == p - 1);
     if (!breakable) continue;
     emit(pending, word);
     out_ += "<span class=\"nw\">";
@@ -175,39 +174,22 @@ void appendEscaped(std::string& out, std::string_view utf8) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     const char* reference = nullptr;
     switch (c) {
-      case '&':
-        reference = "&amp;";
-        break;
-      case '<':
-        reference = "&lt;";
-        break;
-      case '>':
-        reference = "&gt;";
-        break;
-      case '"':
-        reference = "&quot;";
-        break;
-      case '\'':
-        reference = "&#39;";
-        break;
-      default:
-        break;
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      case '\'': reference = "&#39;"; break;
+      default: break;
     }
-    const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
     // C1 controls are C2 80 to C2 9F in UTF-8.
     const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
-    if (reference == nullptr && !control && !c1) continue;
+                    static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+    const bool control =
+        (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c1;
+    if (reference == nullptr && !control) continue;
     out.append(utf8.substr(plain, i - plain));
-    if (reference != nullptr) {
-      out += reference;
-    } else if (control) {
-      appendCodePoint(out, c == 0x7F ? 0x2421 : 0x2400 + c);
-    } else {
-      appendCodePoint(out, 0xFFFD);
-      ++i;
-    }
+    out += reference != nullptr ? reference : "\xEF\xBF\xBD";
+    if (c1) ++i;
     plain = i + 1;
   }
   out.append(utf8.substr(plain));

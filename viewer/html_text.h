@@ -14,11 +14,10 @@ using THtmlDecoder = std::function<void(std::string_view bytes, std::string&)>;
 
 // Appends UTF-8 text escaped for HTML text and quoted attribute values:
 // "&", "<", ">" and both quotes become character references. Control
-// characters other than tab and line feed, which HTML would drop or treat as
-// line ends, become visible symbols (C0 and DEL their control pictures, C1
-// the replacement character).
+// characters other than tab and line feed, which HTML would drop or take
+// for line ends, show as U+FFFD, as in koru-view's other modes.
 //   a<b & "c"  => a&lt;b &amp; &quot;c&quot;
-//   x\ry       => x\u240Dy
+//   x\ry       => x\uFFFDy
 void appendEscaped(std::string& out, std::string_view utf8);
 
 // One paragraph: its text bytes and whether the reader reflows it.

@@ -36,9 +36,9 @@ TEST(AppendEscaped, MarkupAndControlCharacters) {
       {"<script>x</script>", "&lt;script&gt;x&lt;/script&gt;"},
       {"tab\tand\nline", "tab\tand\nline"},
       // A carriage return would become a line end, a NUL would vanish.
-      {"x\ry", "x\xE2\x90\x8Dy"},
-      {std::string_view("n\0l", 3), "n\xE2\x90\x80l"},
-      {"\x7F", "\xE2\x90\xA1"},
+      {"x\ry", "x\xEF\xBF\xBDy"},
+      {std::string_view("n\0l", 3), "n\xEF\xBF\xBDl"},
+      {"\x7F", "\xEF\xBF\xBD"},
       // C1 control U+0085 (a line end to some readers) and a kept U+00E9.
       {"\xC2\x85\xC3\xA9", "\xEF\xBF\xBD\xC3\xA9"},
   };
@@ -63,10 +63,11 @@ TEST(AppendTopicBody, WrappedAndFixedParagraphs) {
 }
 
 TEST(AppendTopicBody, WordsThatBrowsersWouldBreakAreKeptWhole) {
-  EXPECT_EQ(body({{true, "a-b and/or x, y "}}),
+  EXPECT_EQ(body({{true, "a-b and/or x, (y) \"z.\" e.g. "}}),
             "<div class=\"w\"><span class=\"nw\">a-b</span> "
-            "<span class=\"nw\">and/or</span> <span class=\"nw\">x,</span> y "
-            "</div>\n");
+            "<span class=\"nw\">and/or</span> x, (y) "
+            "<span class=\"nw\">&quot;z.&quot;</span> "
+            "<span class=\"nw\">e.g.</span> </div>\n");
   // Fixed paragraphs are never broken at all.
   EXPECT_EQ(body({{false, " a-b\n"}}), "<pre>\n a-b\n</pre>\n");
 }
@@ -87,8 +88,8 @@ TEST(AppendTopicBody, LinksAtTheirPlaces) {
 
 TEST(AppendTopicBody, LinksInsideWordsAndAcrossParagraphs) {
   // A link inside a word that needs keeping whole stays inside the span.
-  EXPECT_EQ(body({{true, "(Foo) "}}, {{1, 3, "Foo.html", ""}}),
-            "<div class=\"w\"><span class=\"nw\">(<a href=\"Foo.html\">Foo</a>)"
+  EXPECT_EQ(body({{true, "x/Foo-y "}}, {{2, 3, "Foo.html", ""}}),
+            "<div class=\"w\"><span class=\"nw\">x/<a href=\"Foo.html\">Foo</a>-y"
             "</span> </div>\n");
   // Offsets count over the whole topic; a link running past its paragraph
   // goes on in the next, one running into the previous link starts after it.

@@ -1,0 +1,206 @@
+// The exported site in a real browser: headless Chromium loads the pages
+// from disk, and the tests read the DOM it dumps and the sizes of the
+// rendered text. Where Chromium is missing or cannot start, the tests are
+// skipped with a message.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "viewer/html_site_fixture.h"
+
+namespace {
+
+using htmltest::SiteFixture;
+
+// The browser: KORU_CHROMIUM when set (in the environment, or to CMake),
+// else chromium on the PATH.
+std::string findChromium() {
+  if (const char* set = std::getenv("KORU_CHROMIUM"); set && *set) return set;
+  if (*KORU_CHROMIUM) return KORU_CHROMIUM;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      const std::string candidate = dir + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  return {};
+}
+
+class Browser {
+ public:
+  Browser() : chromium_(findChromium()) {}
+
+  // Runs headless Chromium at the window size on the file; an empty result
+  // with `why` set when it could not run.
+  std::string run(const std::string& file, int width, int height,
+                  const std::string& mode) {
+    if (chromium_.empty()) {
+      why_ = "Chromium not found (install Debian's chromium or set "
+             "KORU_CHROMIUM)";
+      return {};
+    }
+    std::vector<std::string> args = {
+        "60",
+        chromium_,
+        "--headless",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--hide-scrollbars",
+        "--user-data-dir=" + profile_.path(),
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+        mode,
+        "file://" + file};
+    // Its sandbox cannot run as root.
+    if (geteuid() == 0) args.insert(args.begin() + 2, "--no-sandbox");
+    const testkit::RunResult result =
+        testkit::runProgram("/usr/bin/timeout", args, "", profile_.path());
+    if (result.exitCode != 0) {
+      why_ = "Chromium could not start (exit " +
+             std::to_string(result.exitCode) + "): " +
+             result.err.substr(result.err.size() > 400 ? result.err.size() - 400
+                                                       : 0);
+      return {};
+    }
+    return result.out.empty() ? std::string(" ") : result.out;
+  }
+  std::string dom(const std::string& file, int width = 1000) {
+    return run(file, width, 800, "--dump-dom");
+  }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string chromium_;
+  testkit::ScopedTempDir profile_;
+  std::string why_;
+};
+
+#define SKIP_WITHOUT_BROWSER(result, browser) \
+  if ((result).empty()) GTEST_SKIP() << (browser).why()
+
+constexpr const char* layoutSource =
+    ".topic Layout, Other\n"
+    "This wrapped paragraph is long enough to need several lines in a narrow\n"
+    "window and fewer in a wide one, since the browser reflows it to the\n"
+    "width of the window while keeping its blanks, as in {the viewer:Two}.\n"
+    "Words like and/or or non-stop are never broken where the help viewer\n"
+    "would not break them, and {Missing} is a broken reference.\n"
+    "\n"
+    " A fixed paragraph keeps its lines as they are, however narrow the\n"
+    " window is: this line and the next are longer than the narrow window.\n"
+    " 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 012\n"
+    ".topic Two\n"
+    "Back to {Layout}.\n";
+
+TEST(HtmlBrowser, ContentsPageListsEveryTopic) {
+  SiteFixture site(layoutSource);
+  ASSERT_EQ(site.exportSite({"--title", "Layout & more"}).exitCode, 0);
+  Browser browser;
+  const std::string dom = browser.dom(site.dir.file("site/index.html"));
+  SKIP_WITHOUT_BROWSER(dom, browser);
+  EXPECT_NE(dom.find("<title>Layout &amp; more</title>"), std::string::npos);
+  EXPECT_NE(dom.find("<ol class=\"contents\">\n"
+                     "<li><a href=\"Layout.html\">Layout</a></li>\n"
+                     "<li><a href=\"Two.html\">Two</a></li>\n</ol>"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("<li><a href=\"Layout.html\">Other</a></li>"),
+            std::string::npos);
+  // The search script ran and showed its box.
+  EXPECT_NE(dom.find("<p id=\"search\"><input"), std::string::npos) << dom;
+}
+
+TEST(HtmlBrowser, TopicPageAsTheBrowserSeesIt) {
+  SiteFixture site(layoutSource);
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  Browser browser;
+  const std::string dom = browser.dom(site.dir.file("site/Layout.html"));
+  SKIP_WITHOUT_BROWSER(dom, browser);
+  EXPECT_NE(dom.find("<a rel=\"next\" href=\"Two.html\" title=\"Two\">Next</a>"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("as in <a href=\"Two.html\">the&nbsp;viewer</a>."),
+            std::string::npos);
+  EXPECT_NE(dom.find("<span class=\"nw\">and/or</span>"), std::string::npos);
+  EXPECT_NE(dom.find("<span class=\"broken\" title=\"Broken reference: the "
+                     "topic it names was never defined\">Missing</span>"),
+            std::string::npos);
+  // The empty line before the fixed paragraph survived parsing: the text
+  // in the DOM begins with its line feed.
+  EXPECT_NE(dom.find("<pre>\n A fixed paragraph"), std::string::npos);
+
+  // A further name's page leads to the topic.
+  const std::string other = browser.dom(site.dir.file("site/Other.html"));
+  EXPECT_NE(other.find("<h1>Layout</h1>"), std::string::npos) << other;
+}
+
+// The number of lines each paragraph of the page takes, from the height of
+// its content (without a scroll bar) and its line height.
+std::vector<int> paragraphLines(Browser& browser, const SiteFixture& site,
+                                  int width) {
+  std::string page = site.page("Layout.html");
+  const std::string probe =
+      "<script>\n"
+      "for (const block of document.querySelectorAll('main > *')) {\n"
+      "  block.dataset.lines = Math.round(block.clientHeight /\n"
+      "      parseFloat(getComputedStyle(block).lineHeight));\n"
+      "}\n"
+      "</script>\n";
+  page.insert(page.find("</body>"), probe);
+  testkit::writeFile(site.dir.file("site/probe.html"), page);
+  const std::string dom = browser.dom(site.dir.file("site/probe.html"), width);
+  std::vector<int> lines;
+  static const std::regex count("data-lines=\"([0-9]+)\"");
+  for (std::sregex_iterator it(dom.begin(), dom.end(), count), end; it != end;
+       ++it)
+    lines.push_back(std::stoi((*it)[1]));
+  return lines;
+}
+
+TEST(HtmlBrowser, WrappedParagraphsReflowAndFixedOnesDoNot) {
+  SiteFixture site(layoutSource);
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  Browser browser;
+  const std::vector<int> wide = paragraphLines(browser, site, 1200);
+  if (wide.empty() && !browser.why().empty()) GTEST_SKIP() << browser.why();
+  // A phone's width.
+  const std::vector<int> narrow = paragraphLines(browser, site, 400);
+  ASSERT_EQ(wide.size(), 2u);
+  ASSERT_EQ(narrow.size(), 2u);
+  EXPECT_GT(narrow[0], wide[0]) << "the wrapped paragraph reflows";
+  EXPECT_GE(wide[0], 3);
+  // The empty line and the three lines of the text.
+  EXPECT_EQ(wide[1], 4);
+  EXPECT_EQ(narrow[1], 4) << "the fixed paragraph keeps its lines";
+}
+
+// Pictures of the bundled guide's site, as the README shows them; written
+// to KORU_SCREENSHOTS when that names a folder.
+TEST(HtmlBrowser, Screenshots) {
+  SiteFixture site(testkit::readFile(KORU_SOURCE_DIR "/examples/guide.txt"));
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  const char* keep = std::getenv("KORU_SCREENSHOTS");
+  const std::string folder = keep && *keep ? keep : site.dir.path();
+  Browser browser;
+  for (const auto& [page, width] :
+       {std::pair<std::string, int>{"index", 720}, {"Paragraphs", 720},
+        {"Paragraphs", 380}}) {
+    const std::string picture = folder + "/site-" + page + "-" +
+                                std::to_string(width) + ".png";
+    const std::string ran = browser.run(site.dir.file("site/" + page + ".html"),
+                                        width, 640, "--screenshot=" + picture);
+    SKIP_WITHOUT_BROWSER(ran, browser);
+    EXPECT_EQ(testkit::readFile(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <regex>
+
+#include "viewer/html_site_fixture.h"
+
+namespace {
+
+using htmltest::SiteFixture;
+
+// Text before the first header (its first line dropped) is a topic no name
+// reaches; Old's number is taken by a later topic; Case and case differ
+// only in case; Nowhere is never defined.
+constexpr const char* sampleSource =
+    "Dropped first line\n"
+    "Text before any header.\n"
+    ".topic Intro, Start\n"
+    "Welcome. Read about {the editor:Editor}, the {Case} and {case} topics,\n"
+    "and {Nowhere}.\n"
+    "\n"
+    "  Fixed <line> & more\n"
+    ".topic Editor=4660\n"
+    "The editor. <script>alert(\"x\")</script> &amp; 'quotes' \"double\".\n"
+    "Back to {Intro}.\n"
+    ".topic Old=20\n"
+    "Replaced.\n"
+    ".topic Case\n"
+    "Upper.\n"
+    ".topic case, New=20\n"
+    "Lower.\n";
+
+std::vector<std::string> hrefs(const std::string& page) {
+  static const std::regex href("href=\"([^\"]*)\"");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(page.begin(), page.end(), href), end;
+       it != end; ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+TEST(HtmlExport, EveryLinkLeadsToAFileAndEveryTopicIsReached) {
+  SiteFixture site(sampleSource);
+  const testkit::RunResult run = site.exportSite();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  // One page per record (the unnamed ones by ordinal), one per further
+  // name, and the site's own files.
+  const std::set<std::string> files = site.files();
+  EXPECT_EQ(files,
+            (std::set<std::string>{".koru-view-site", "Case.html",
+                                   "Editor.html", "Intro.html", "New.html",
+                                   "Old.html", "Start.html", "case~2.html",
+                                   "index.html", "search.js", "style.css",
+                                   "topic-1.html", "topic-4.html"}));
+  std::set<std::string> folded;
+  for (const std::string& file : files) folded.insert(lower(file));
+  EXPECT_EQ(folded.size(), files.size()) << "names apart only by case";
+
+  // Every page's links lead to files of the site; every topic page (all
+  // but the pages that lead on to another) is reached from the contents.
+  std::set<std::string> reached;
+  std::deque<std::string> queue = {"index.html"};
+  for (; !queue.empty(); queue.pop_front()) {
+    for (const std::string& href : hrefs(site.page(queue.front()))) {
+      if (href.ends_with(".html") && reached.insert(href).second)
+        queue.push_back(href);
+    }
+  }
+  for (const std::string& file : files) {
+    if (!file.ends_with(".html")) continue;
+    const std::string page = site.page(file);
+    for (const std::string& href : hrefs(page))
+      EXPECT_TRUE(files.count(href)) << file << " -> " << href;
+    if (page.find("http-equiv=\"refresh\"") == std::string::npos) {
+      EXPECT_TRUE(reached.count(file)) << file;
+    }
+  }
+}
+
+TEST(HtmlExport, PagesAsWritten) {
+  SiteFixture site(
+      ".topic A, B\n"
+      "See {x y:C} and {Missing}.\n"
+      "\n"
+      " fixed\n"
+      ".topic C\n"
+      "Back.\n");
+  ASSERT_EQ(site.exportSite({"--title", "T"}).exitCode, 0);
+  EXPECT_EQ(site.page("A.html"),
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, "
+            "initial-scale=1\">\n"
+            "<title>A - T</title>\n"
+            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+            "<body>\n<header>\n<nav>\n"
+            "<a rel=\"contents\" href=\"index.html\" title=\"T\">Contents</a>\n"
+            "<span class=\"none\">Previous</span>\n"
+            "<a rel=\"next\" href=\"C.html\" title=\"C\">Next</a>\n"
+            "</nav>\n<p class=\"site\">T</p>\n<h1>A</h1>\n</header>\n<main>\n"
+            "<div class=\"w\">See <a href=\"C.html\">x&nbsp;y</a> and "
+            "<span class=\"broken\" title=\"Broken reference: the topic it "
+            "names was never defined\">Missing</span>. </div>\n"
+            "<pre>\n\n fixed\n</pre>\n"
+            "</main>\n</body>\n</html>\n");
+  EXPECT_EQ(site.page("B.html"),
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, "
+            "initial-scale=1\">\n"
+            "<meta http-equiv=\"refresh\" content=\"0; url=A.html\">\n"
+            "<title>B</title>\n"
+            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+            "<body>\n<p><a href=\"A.html\">B</a></p>\n</body>\n</html>\n");
+  EXPECT_EQ(site.page("index.html"),
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, "
+            "initial-scale=1\">\n"
+            "<title>T</title>\n"
+            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+            "<body>\n<header>\n<h1>T</h1>\n</header>\n"
+            "<p id=\"search\" hidden><input type=\"search\" placeholder=\"Find "
+            "a topic\" aria-label=\"Find a topic\"></p>\n"
+            "<main>\n<h2>Contents</h2>\n<ol class=\"contents\">\n"
+            "<li><a href=\"A.html\">A</a></li>\n"
+            "<li><a href=\"C.html\">C</a></li>\n"
+            "</ol>\n<h2>Names</h2>\n<ul class=\"names\">\n"
+            "<li><a href=\"A.html\">A</a></li>\n"
+            "<li><a href=\"A.html\">B</a></li>\n"
+            "<li><a href=\"C.html\">C</a></li>\n"
+            "</ul>\n</main>\n<script src=\"search.js\"></script>\n"
+            "</body>\n</html>\n");
+}
+
+TEST(HtmlExport, TextFromTheFileNeverBecomesMarkup) {
+  SiteFixture site(sampleSource);
+  ASSERT_EQ(site.exportSite({"--title", "<b>\"T\" & 'U'</b>"}).exitCode, 0);
+  const std::string editor = site.page("Editor.html");
+  for (const char* escaped :
+       {"&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;", "&amp;amp;",
+        "&#39;quotes&#39;", "&quot;double&quot;."})
+    EXPECT_NE(editor.find(escaped), std::string::npos) << escaped;
+  EXPECT_NE(site.page("Intro.html").find("Fixed &lt;line&gt; &amp; more"),
+            std::string::npos);
+  const std::string title = "&lt;b&gt;&quot;T&quot; &amp; &#39;U&#39;&lt;/b&gt;";
+  EXPECT_NE(editor.find("<title>Editor - " + title + "</title>"),
+            std::string::npos);
+  EXPECT_NE(site.page("index.html").find("<h1>" + title + "</h1>"),
+            std::string::npos);
+  for (const std::string& file : site.files()) {
+    if (!file.ends_with(".html")) continue;
+    const std::string page = site.page(file);
+    EXPECT_EQ(page.find("<b>"), std::string::npos) << file;
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << file;
+  }
+}
+
+TEST(HtmlExport, ReferencesWithoutATopicAreMarkedNotLinked) {
+  // Editor's number is 4660 (34 12): turn the link to it into one to 4661,
+  // a context without a topic.
+  SiteFixture site(".topic Intro\nGo to {Editor}.\n.topic Editor=4660\nx\n");
+  std::string help = testkit::readFile(site.dir.file("help.HLP"));
+  const std::size_t link = help.find(std::string("\x34\x12\x07\x00\x06", 5));
+  ASSERT_NE(link, std::string::npos);
+  help[link] = '\x35';
+  testkit::writeFile(site.dir.file("help.HLP"), help);
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  EXPECT_NE(site.page("Intro.html")
+                .find("Go to <span class=\"broken\" title=\"Broken reference: "
+                      "context 4661 has no topic\">Editor</span>."),
+            std::string::npos)
+      << site.page("Intro.html");
+}
+
+TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
+  SiteFixture site(".topic A\nTo {B}.\n.topic B\nTo {A}.\n");
+  std::filesystem::remove(site.dir.file("help.H"));
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  EXPECT_EQ(site.files(),
+            (std::set<std::string>{".koru-view-site", "index.html",
+                                   "search.js", "style.css", "topic-1.html",
+                                   "topic-2.html"}));
+  EXPECT_NE(site.page("topic-1.html").find("To <a href=\"topic-2.html\">B</a>."),
+            std::string::npos);
+  EXPECT_NE(site.page("topic-2.html").find("<h1>Topic 2</h1>"),
+            std::string::npos);
+}
+
+TEST(HtmlExport, ReplacesOnlyItsOwnSites) {
+  SiteFixture site(".topic A\nText.\n");
+  std::filesystem::create_directory(site.dir.file("site"));
+  testkit::writeFile(site.dir.file("site/notes.txt"), "mine");
+  const testkit::RunResult refused = site.exportSite();
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "koru-view: site: exists and is not a site written by koru-view; "
+            "--force replaces it\n");
+  EXPECT_EQ(site.files(), std::set<std::string>{"notes.txt"});
+
+  ASSERT_EQ(site.exportSite({"--force"}).exitCode, 0);
+  EXPECT_FALSE(site.files().count("notes.txt"));
+  // A site written before is replaced without asking, and nothing is left
+  // beside it.
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  std::set<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(site.dir.path()))
+    beside.insert(entry.path().filename().string());
+  EXPECT_EQ(beside,
+            (std::set<std::string>{"help.H", "help.HLP", "help.txt", "site"}));
+}
+
+TEST(HtmlExport, DamagedFileLeavesNoSite) {
+  SiteFixture site(".topic A\nText.\n.topic B\nMore.\n");
+  std::string help = testkit::readFile(site.dir.file("help.HLP"));
+  // Cut inside the second topic record, header kept.
+  testkit::writeFile(site.dir.file("help.HLP"), help.substr(0, 40));
+  const testkit::RunResult run = site.exportSite();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err, "");
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(site.dir.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"help.H", "help.HLP", "help.txt"}));
+}
+
+}  // namespace

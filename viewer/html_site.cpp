@@ -1,0 +1,276 @@
+#include "viewer/html_site.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "util/divide_path.h"
+#include "viewer/html_names.h"
+#include "viewer/html_pages.h"
+#include "viewer/html_site_folder.h"
+
+namespace {
+
+// The target value of a reference whose name was never defined.
+constexpr std::uint16_t placeholderTarget = 0xFFFF;
+
+// A page of the site that other names lead to.
+struct TRedirect {
+  std::string file;
+  const THtmlTopicName* name;
+  std::uint32_t page;  // the page it leads to
+};
+
+// A name in the alphabetical list, with the page it leads to.
+struct TNameEntry {
+  const THtmlTopicName* name;
+  std::uint32_t page;
+};
+
+// No page yet.
+constexpr std::uint32_t noPage = 0xFFFFFFFF;
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string defaultTitle(const std::string& path) {
+  char name[pathPartCapacity];
+  dividePath(path.c_str(), nullptr, nullptr, name, nullptr);
+  return name;
+}
+
+class TSiteWriter {
+ public:
+  TSiteWriter(THelpReader& reader, std::span<const THtmlTopicName> names,
+              const THtmlDecoder& decode, const THtmlSiteRequest& request)
+      : reader_(reader),
+        decode_(decode),
+        folder_(request.outDir, request.force),
+        pageOfContext_(reader.index().size(), noPage) {
+    title_ = utf8(request.title.empty() ? defaultTitle(reader.path())
+                                        : request.title);
+    nameTopics(names);
+  }
+
+  std::string write();
+
+ private:
+  // A page of a topic record.
+  struct TPage {
+    THtmlPageLink link;
+    bool written = false;
+  };
+
+  std::string utf8(std::string_view bytes) const {
+    std::string text;
+    decode_(bytes, text);
+    return text;
+  }
+
+  std::uint32_t addPage(std::int32_t offset, THtmlPageLink link);
+  // Points every context at the page of its record.
+  void mapContexts();
+  void nameTopics(std::span<const THtmlTopicName> names);
+  void numberUnnamedTopics();
+  std::uint32_t pageOf(const THelpRecord& record, long ordinal);
+  void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
+                      std::uint32_t previous, std::uint32_t next);
+  const THtmlPageLink& linkOf(std::uint32_t page) const;
+  THtmlLink referenceOf(const THelpLink& link, std::int64_t position) const;
+  void writeContents();
+
+  THelpReader& reader_;
+  const THtmlDecoder& decode_;
+  THtmlSiteFolder folder_;
+  std::string title_;
+  THtmlFileNames files_;
+  std::vector<TPage> pages_;
+  std::unordered_map<std::int32_t, std::uint32_t> pageAt_;  // by offset
+  std::vector<std::uint32_t> pageOfContext_;
+  std::vector<TRedirect> redirects_;
+  std::vector<TNameEntry> names_;
+  std::vector<std::uint32_t> contents_;  // pages in file order
+  std::string page_;                     // the page being written
+};
+
+std::uint32_t TSiteWriter::addPage(std::int32_t offset, THtmlPageLink link) {
+  const auto page = static_cast<std::uint32_t>(pages_.size());
+  pages_.push_back({std::move(link)});
+  pageAt_[offset] = page;
+  return page;
+}
+
+void TSiteWriter::mapContexts() {
+  const std::span<const std::int32_t> index = reader_.index();
+  for (std::size_t context = 0; context < index.size(); ++context) {
+    const auto found = pageAt_.find(index[context]);
+    if (found != pageAt_.end()) pageOfContext_[context] = found->second;
+  }
+}
+
+void TSiteWriter::nameTopics(std::span<const THtmlTopicName> names) {
+  const std::span<const std::int32_t> index = reader_.index();
+  // Names of the records the index reaches, by offset, which is file order.
+  std::map<std::int32_t, std::vector<const THtmlTopicName*>> byRecord;
+  for (const THtmlTopicName& name : names) {
+    if (name.context < 0 ||
+        static_cast<std::size_t>(name.context) >= index.size())
+      continue;
+    const std::int32_t position = index[static_cast<std::size_t>(name.context)];
+    if (position > 0) byRecord[position].push_back(&name);
+  }
+  std::vector<std::uint32_t> recordPages;
+  for (auto& [position, recordNames] : byRecord) {
+    std::sort(recordNames.begin(), recordNames.end(),
+              [](const THtmlTopicName* a, const THtmlTopicName* b) {
+                return std::pair(a->context, a->name) <
+                       std::pair(b->context, b->name);
+              });
+    const THtmlTopicName& first = *recordNames.front();
+    recordPages.push_back(addPage(
+        position, {files_.claimTopicName(first.name), utf8(first.name)}));
+  }
+  std::size_t record = 0;
+  for (const auto& [position, recordNames] : byRecord) {
+    const std::uint32_t page = recordPages[record++];
+    for (const THtmlTopicName* name : recordNames) {
+      names_.push_back({name, page});
+      if (name != recordNames.front())
+        redirects_.push_back({files_.claimTopicName(name->name), name, page});
+    }
+  }
+  mapContexts();
+}
+
+// Topics that the index reaches without a name get their ordinal as name,
+// and links to them need it before the walk that writes the pages comes to
+// them: a first walk numbers the records.
+void TSiteWriter::numberUnnamedTopics() {
+  const std::span<const std::int32_t> index = reader_.index();
+  bool allNamed = true;
+  for (std::size_t context = 0; context < index.size(); ++context)
+    allNamed = allNamed && (index[context] <= 0 || pageOfContext_[context] != noPage);
+  if (allNamed) return;
+  long ordinal = 0;
+  reader_.forEachRecord([&](THelpRecord& record) {
+    pageOf(record, ++ordinal);
+    record.topic.reset();
+  });
+  mapContexts();
+}
+
+std::uint32_t TSiteWriter::pageOf(const THelpRecord& record, long ordinal) {
+  const auto found = pageAt_.find(record.offset);
+  if (found != pageAt_.end()) return found->second;
+  return addPage(record.offset, {files_.claimOrdinal(ordinal),
+                                 "Topic " + std::to_string(ordinal)});
+}
+
+const THtmlPageLink& TSiteWriter::linkOf(std::uint32_t page) const {
+  static const THtmlPageLink none;
+  return page == noPage ? none : pages_[page].link;
+}
+
+THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
+                                   std::int64_t position) const {
+  THtmlLink html;
+  html.offset = position - 1;
+  html.span = link.span;
+  const auto context = static_cast<std::uint16_t>(link.target);
+  if (context == placeholderTarget) {
+    html.why = "Broken reference: the topic it names was never defined";
+    return html;
+  }
+  if (context >= pageOfContext_.size() || pageOfContext_[context] == noPage) {
+    html.why =
+        "Broken reference: context " + std::to_string(context) + " has no topic";
+    return html;
+  }
+  html.href = pages_[pageOfContext_[context]].link.file;
+  return html;
+}
+
+void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
+                                 std::uint32_t previous, std::uint32_t next) {
+  std::vector<THtmlParagraph> paragraphs;
+  for (const THelpParagraph* p = topic.firstPara; p != nullptr;
+       p = p->nextPara)
+    paragraphs.push_back({p->wordWrap, p->text()});
+  const std::vector<std::int64_t> positions = linkPositions(topic);
+  std::vector<THtmlLink> links;
+  links.reserve(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    links.push_back(referenceOf(topic.links[i], positions[i]));
+  page_.clear();
+  appendTopicPageStart(page_, title_, pages_[page].link.title,
+                       linkOf(previous), linkOf(next));
+  appendTopicBody(page_, paragraphs, links, decode_);
+  appendTopicPageEnd(page_);
+  folder_.writeFile(pages_[page].link.file, page_);
+  pages_[page].written = true;
+}
+
+void TSiteWriter::writeContents() {
+  std::vector<THtmlPageLink> contents;
+  contents.reserve(contents_.size());
+  for (const std::uint32_t page : contents_) contents.push_back(pages_[page].link);
+  std::stable_sort(names_.begin(), names_.end(),
+                   [](const TNameEntry& a, const TNameEntry& b) {
+                     return std::pair(lowerCase(a.name->name), a.name->name) <
+                            std::pair(lowerCase(b.name->name), b.name->name);
+                   });
+  std::vector<THtmlPageLink> names;
+  names.reserve(names_.size());
+  for (const TNameEntry& entry : names_)
+    names.push_back({pages_[entry.page].link.file, utf8(entry.name->name)});
+  folder_.writeFile("index.html", contentsPage(title_, contents, names));
+  folder_.writeFile("style.css", htmlStylesheet());
+  folder_.writeFile("search.js", htmlSearchScript());
+}
+
+std::string TSiteWriter::write() {
+  numberUnnamedTopics();
+  // Each page is written once the next record is known, for its link.
+  std::unique_ptr<THelpTopic> pending;
+  std::uint32_t pendingPage = noPage;
+  std::uint32_t previous = noPage;
+  long ordinal = 0;
+  reader_.forEachRecord([&](THelpRecord& record) {
+    const std::uint32_t page = pageOf(record, ++ordinal);
+    if (pending) {
+      writeTopicPage(*pending, pendingPage, previous, page);
+      previous = pendingPage;
+    }
+    pending = std::move(record.topic);
+    pendingPage = page;
+    contents_.push_back(page);
+  });
+  if (pending) writeTopicPage(*pending, pendingPage, previous, noPage);
+  for (const auto& [offset, page] : pageAt_) {
+    if (!pages_[page].written)
+      throw reader_.error(offset, "an index entry points at no topic record");
+  }
+  for (const TRedirect& redirect : redirects_)
+    folder_.writeFile(redirect.file,
+                      redirectPage(utf8(redirect.name->name),
+                                   pages_[redirect.page].link.file));
+  writeContents();
+  return folder_.commit();
+}
+
+}  // namespace
+
+std::string writeHtmlSite(THelpReader& reader,
+                          std::span<const THtmlTopicName> names,
+                          const THtmlDecoder& decode,
+                          const THtmlSiteRequest& request) {
+  TSiteWriter writer(reader, names, decode, request);
+  return writer.write();
+}
