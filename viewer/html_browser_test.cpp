@@ -39,27 +39,28 @@ class Browser {
   // Runs headless Chromium at the window size on the file; an empty result
   // with `why` set when it could not run.
   std::string run(const std::string& file, int width, int height,
-                  const std::string& mode) {
+                  const std::vector<std::string>& mode) {
     if (chromium_.empty()) {
-      why_ = "Chromium not found (install Debian's chromium or set "
-             "KORU_CHROMIUM)";
+      why_ =
+          "Chromium not found (install Debian's chromium or set "
+          "KORU_CHROMIUM)";
       return {};
     }
-    std::vector<std::string> args = {
-        "60",
-        chromium_,
-        "--headless",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--hide-scrollbars",
-        "--user-data-dir=" + profile_.path(),
-        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-        mode,
-        "file://" + file};
+    std::vector<std::string> args = {"60",
+                                     chromium_,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--hide-scrollbars",
+                                     "--user-data-dir=" + profile_.path(),
+                                     "--window-size=" + std::to_string(width) +
+                                         "," + std::to_string(height)};
+    args.insert(args.end(), mode.begin(), mode.end());
+    args.push_back("file://" + file);
     // Its sandbox cannot run as root.
     if (geteuid() == 0) args.insert(args.begin() + 2, "--no-sandbox");
     const testkit::RunResult result =
@@ -74,7 +75,11 @@ class Browser {
     return result.out.empty() ? std::string(" ") : result.out;
   }
   std::string dom(const std::string& file, int width = 1000) {
-    return run(file, width, 800, "--dump-dom");
+    return run(file, width, 800, {"--dump-dom"});
+  }
+  // The DOM once the page has had time to go on to another page.
+  std::string domAfterRefresh(const std::string& file) {
+    return run(file, 1000, 800, {"--virtual-time-budget=3000", "--dump-dom"});
   }
   const std::string& why() const { return why_; }
 
@@ -125,8 +130,9 @@ TEST(HtmlBrowser, TopicPageAsTheBrowserSeesIt) {
   Browser browser;
   const std::string dom = browser.dom(site.dir.file("site/Layout.html"));
   SKIP_WITHOUT_BROWSER(dom, browser);
-  EXPECT_NE(dom.find("<a rel=\"next\" href=\"Two.html\" title=\"Two\">Next</a>"),
-            std::string::npos)
+  EXPECT_NE(
+      dom.find("<a rel=\"next\" href=\"Two.html\" title=\"Two\">Next</a>"),
+      std::string::npos)
       << dom;
   EXPECT_NE(dom.find("as in <a href=\"Two.html\">the&nbsp;viewer</a>."),
             std::string::npos);
@@ -139,14 +145,15 @@ TEST(HtmlBrowser, TopicPageAsTheBrowserSeesIt) {
   EXPECT_NE(dom.find("<pre>\n A fixed paragraph"), std::string::npos);
 
   // A further name's page leads to the topic.
-  const std::string other = browser.dom(site.dir.file("site/Other.html"));
+  const std::string other =
+      browser.domAfterRefresh(site.dir.file("site/Other.html"));
   EXPECT_NE(other.find("<h1>Layout</h1>"), std::string::npos) << other;
 }
 
 // The number of lines each paragraph of the page takes, from the height of
 // its content (without a scroll bar) and its line height.
 std::vector<int> paragraphLines(Browser& browser, const SiteFixture& site,
-                                  int width) {
+                                int width) {
   std::string page = site.page("Layout.html");
   const std::string probe =
       "<script>\n"
@@ -191,13 +198,14 @@ TEST(HtmlBrowser, Screenshots) {
   const char* keep = std::getenv("KORU_SCREENSHOTS");
   const std::string folder = keep && *keep ? keep : site.dir.path();
   Browser browser;
-  for (const auto& [page, width] :
-       {std::pair<std::string, int>{"index", 720}, {"Paragraphs", 720},
-        {"Paragraphs", 380}}) {
-    const std::string picture = folder + "/site-" + page + "-" +
-                                std::to_string(width) + ".png";
-    const std::string ran = browser.run(site.dir.file("site/" + page + ".html"),
-                                        width, 640, "--screenshot=" + picture);
+  for (const auto& [page, width] : {std::pair<std::string, int>{"index", 720},
+                                    {"Paragraphs", 720},
+                                    {"Paragraphs", 380}}) {
+    const std::string picture =
+        folder + "/site-" + page + "-" + std::to_string(width) + ".png";
+    const std::string ran =
+        browser.run(site.dir.file("site/" + page + ".html"), width, 640,
+                    {"--screenshot=" + picture});
     SKIP_WITHOUT_BROWSER(ran, browser);
     EXPECT_EQ(testkit::readFile(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
   }

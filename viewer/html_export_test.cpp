@@ -34,15 +34,16 @@ constexpr const char* sampleSource =
 std::vector<std::string> hrefs(const std::string& page) {
   static const std::regex href("href=\"([^\"]*)\"");
   std::vector<std::string> found;
-  for (std::sregex_iterator it(page.begin(), page.end(), href), end;
-       it != end; ++it)
+  for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end;
+       ++it)
     found.push_back((*it)[1]);
   return found;
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
   return text;
 }
 
@@ -55,12 +56,11 @@ TEST(HtmlExport, EveryLinkLeadsToAFileAndEveryTopicIsReached) {
   // One page per record (the unnamed ones by ordinal), one per further
   // name, and the site's own files.
   const std::set<std::string> files = site.files();
-  EXPECT_EQ(files,
-            (std::set<std::string>{".koru-view-site", "Case.html",
-                                   "Editor.html", "Intro.html", "New.html",
-                                   "Old.html", "Start.html", "case~2.html",
-                                   "index.html", "search.js", "style.css",
-                                   "topic-1.html", "topic-4.html"}));
+  EXPECT_EQ(files, (std::set<std::string>{
+                       ".koru-view-site", "Case.html", "Editor.html",
+                       "Intro.html", "New.html", "Old.html", "Start.html",
+                       "case~2.html", "index.html", "search.js", "style.css",
+                       "topic-1.html", "topic-4.html"}));
   std::set<std::string> folded;
   for (const std::string& file : files) folded.insert(lower(file));
   EXPECT_EQ(folded.size(), files.size()) << "names apart only by case";
@@ -149,7 +149,8 @@ TEST(HtmlExport, TextFromTheFileNeverBecomesMarkup) {
     EXPECT_NE(editor.find(escaped), std::string::npos) << escaped;
   EXPECT_NE(site.page("Intro.html").find("Fixed &lt;line&gt; &amp; more"),
             std::string::npos);
-  const std::string title = "&lt;b&gt;&quot;T&quot; &amp; &#39;U&#39;&lt;/b&gt;";
+  const std::string title =
+      "&lt;b&gt;&quot;T&quot; &amp; &#39;U&#39;&lt;/b&gt;";
   EXPECT_NE(editor.find("<title>Editor - " + title + "</title>"),
             std::string::npos);
   EXPECT_NE(site.page("index.html").find("<h1>" + title + "</h1>"),
@@ -183,12 +184,12 @@ TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
   SiteFixture site(".topic A\nTo {B}.\n.topic B\nTo {A}.\n");
   std::filesystem::remove(site.dir.file("help.H"));
   ASSERT_EQ(site.exportSite().exitCode, 0);
-  EXPECT_EQ(site.files(),
-            (std::set<std::string>{".koru-view-site", "index.html",
-                                   "search.js", "style.css", "topic-1.html",
-                                   "topic-2.html"}));
-  EXPECT_NE(site.page("topic-1.html").find("To <a href=\"topic-2.html\">B</a>."),
-            std::string::npos);
+  EXPECT_EQ(site.files(), (std::set<std::string>{
+                              ".koru-view-site", "index.html", "search.js",
+                              "style.css", "topic-1.html", "topic-2.html"}));
+  EXPECT_NE(
+      site.page("topic-1.html").find("To <a href=\"topic-2.html\">B</a>."),
+      std::string::npos);
   EXPECT_NE(site.page("topic-2.html").find("<h1>Topic 2</h1>"),
             std::string::npos);
 }
@@ -217,6 +218,24 @@ TEST(HtmlExport, ReplacesOnlyItsOwnSites) {
             (std::set<std::string>{"help.H", "help.HLP", "help.txt", "site"}));
 }
 
+TEST(HtmlExport, OptionsOfTheExportOnly) {
+  SiteFixture site(".topic A\nText.\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--title", "T", "help.HLP"},
+        {"--force", "--print", "help.HLP"},
+        {"--html"},
+        {"--html", "site", "help.HLP", "help.H", "more.H"},
+        {"--html", "site", "--check", "help.HLP"}}) {
+    const testkit::RunResult run = site.view(args);
+    EXPECT_EQ(run.exitCode, 2) << args[0];
+    EXPECT_FALSE(testkit::fileExists(site.dir.file("site")));
+  }
+  EXPECT_EQ(site.view({"--encoding", "cp437", "--html", "site", "help.HLP",
+                       "--title", "T", "--force"})
+                .exitCode,
+            0);
+}
+
 TEST(HtmlExport, DamagedFileLeavesNoSite) {
   SiteFixture site(".topic A\nText.\n.topic B\nMore.\n");
   std::string help = testkit::readFile(site.dir.file("help.HLP"));
@@ -224,7 +243,12 @@ TEST(HtmlExport, DamagedFileLeavesNoSite) {
   testkit::writeFile(site.dir.file("help.HLP"), help.substr(0, 40));
   const testkit::RunResult run = site.exportSite();
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err, "");
+  // The damage, as --check reports it.
+  EXPECT_EQ(run.err,
+            "help.HLP: offset 8: error: index position 68 lies "
+            "outside the file\n");
+  EXPECT_EQ(site.view({"--check", "help.HLP"}).out,
+            run.err + "help.HLP: 1 error, 0 warnings\n");
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(site.dir.path()))
     left.insert(entry.path().filename().string());

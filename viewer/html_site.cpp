@@ -11,6 +11,7 @@
 #include "viewer/html_names.h"
 #include "viewer/html_pages.h"
 #include "viewer/html_site_folder.h"
+#include "viewer/html_text.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ constexpr std::uint16_t placeholderTarget = 0xFFFF;
 // A page of the site that other names lead to.
 struct TRedirect {
   std::string file;
-  const THtmlTopicName* name;
+  const TSymbol* name;
   std::uint32_t page;  // the page it leads to
 };
 
 // A name in the alphabetical list, with the page it leads to.
 struct TNameEntry {
-  const THtmlTopicName* name;
+  const TSymbol* name;
   std::uint32_t page;
 };
 
@@ -48,14 +49,15 @@ std::string defaultTitle(const std::string& path) {
 
 class TSiteWriter {
  public:
-  TSiteWriter(THelpReader& reader, std::span<const THtmlTopicName> names,
-              const THtmlDecoder& decode, const THtmlSiteRequest& request)
+  TSiteWriter(THelpReader& reader, std::span<const TSymbol> names,
+              const TTextDecoder& decoder, const THtmlSiteRequest& request)
       : reader_(reader),
-        decode_(decode),
+        decoder_(decoder),
         folder_(request.outDir, request.force),
         pageOfContext_(reader.index().size(), noPage) {
-    title_ = utf8(request.title.empty() ? defaultTitle(reader.path())
-                                        : request.title);
+    // Command lines and file names are taken to be UTF-8.
+    title_ = TTextDecoder().toUtf8(
+        request.title.empty() ? defaultTitle(reader.path()) : request.title);
     nameTopics(names);
   }
 
@@ -69,15 +71,13 @@ class TSiteWriter {
   };
 
   std::string utf8(std::string_view bytes) const {
-    std::string text;
-    decode_(bytes, text);
-    return text;
+    return decoder_.toUtf8(bytes);
   }
 
   std::uint32_t addPage(std::int32_t offset, THtmlPageLink link);
   // Points every context at the page of its record.
   void mapContexts();
-  void nameTopics(std::span<const THtmlTopicName> names);
+  void nameTopics(std::span<const TSymbol> names);
   void numberUnnamedTopics();
   std::uint32_t pageOf(const THelpRecord& record, long ordinal);
   void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
@@ -87,7 +87,7 @@ class TSiteWriter {
   void writeContents();
 
   THelpReader& reader_;
-  const THtmlDecoder& decode_;
+  const TTextDecoder& decoder_;
   THtmlSiteFolder folder_;
   std::string title_;
   THtmlFileNames files_;
@@ -115,11 +115,11 @@ void TSiteWriter::mapContexts() {
   }
 }
 
-void TSiteWriter::nameTopics(std::span<const THtmlTopicName> names) {
+void TSiteWriter::nameTopics(std::span<const TSymbol> names) {
   const std::span<const std::int32_t> index = reader_.index();
   // Names of the records the index reaches, by offset, which is file order.
-  std::map<std::int32_t, std::vector<const THtmlTopicName*>> byRecord;
-  for (const THtmlTopicName& name : names) {
+  std::map<std::int32_t, std::vector<const TSymbol*>> byRecord;
+  for (const TSymbol& name : names) {
     if (name.context < 0 ||
         static_cast<std::size_t>(name.context) >= index.size())
       continue;
@@ -129,18 +129,18 @@ void TSiteWriter::nameTopics(std::span<const THtmlTopicName> names) {
   std::vector<std::uint32_t> recordPages;
   for (auto& [position, recordNames] : byRecord) {
     std::sort(recordNames.begin(), recordNames.end(),
-              [](const THtmlTopicName* a, const THtmlTopicName* b) {
+              [](const TSymbol* a, const TSymbol* b) {
                 return std::pair(a->context, a->name) <
                        std::pair(b->context, b->name);
               });
-    const THtmlTopicName& first = *recordNames.front();
+    const TSymbol& first = *recordNames.front();
     recordPages.push_back(addPage(
         position, {files_.claimTopicName(first.name), utf8(first.name)}));
   }
   std::size_t record = 0;
   for (const auto& [position, recordNames] : byRecord) {
     const std::uint32_t page = recordPages[record++];
-    for (const THtmlTopicName* name : recordNames) {
+    for (const TSymbol* name : recordNames) {
       names_.push_back({name, page});
       if (name != recordNames.front())
         redirects_.push_back({files_.claimTopicName(name->name), name, page});
@@ -156,7 +156,8 @@ void TSiteWriter::numberUnnamedTopics() {
   const std::span<const std::int32_t> index = reader_.index();
   bool allNamed = true;
   for (std::size_t context = 0; context < index.size(); ++context)
-    allNamed = allNamed && (index[context] <= 0 || pageOfContext_[context] != noPage);
+    allNamed =
+        allNamed && (index[context] <= 0 || pageOfContext_[context] != noPage);
   if (allNamed) return;
   long ordinal = 0;
   reader_.forEachRecord([&](THelpRecord& record) {
@@ -189,8 +190,8 @@ THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
     return html;
   }
   if (context >= pageOfContext_.size() || pageOfContext_[context] == noPage) {
-    html.why =
-        "Broken reference: context " + std::to_string(context) + " has no topic";
+    html.why = "Broken reference: context " + std::to_string(context) +
+               " has no topic";
     return html;
   }
   html.href = pages_[pageOfContext_[context]].link.file;
@@ -200,8 +201,7 @@ THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
 void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                                  std::uint32_t previous, std::uint32_t next) {
   std::vector<THtmlParagraph> paragraphs;
-  for (const THelpParagraph* p = topic.firstPara; p != nullptr;
-       p = p->nextPara)
+  for (const THelpParagraph* p = topic.firstPara; p != nullptr; p = p->nextPara)
     paragraphs.push_back({p->wordWrap, p->text()});
   const std::vector<std::int64_t> positions = linkPositions(topic);
   std::vector<THtmlLink> links;
@@ -209,9 +209,9 @@ void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
   for (std::size_t i = 0; i < positions.size(); ++i)
     links.push_back(referenceOf(topic.links[i], positions[i]));
   page_.clear();
-  appendTopicPageStart(page_, title_, pages_[page].link.title,
-                       linkOf(previous), linkOf(next));
-  appendTopicBody(page_, paragraphs, links, decode_);
+  appendTopicPageStart(page_, title_, pages_[page].link.title, linkOf(previous),
+                       linkOf(next));
+  appendTopicBody(page_, paragraphs, links, decoder_);
   appendTopicPageEnd(page_);
   folder_.writeFile(pages_[page].link.file, page_);
   pages_[page].written = true;
@@ -220,7 +220,8 @@ void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
 void TSiteWriter::writeContents() {
   std::vector<THtmlPageLink> contents;
   contents.reserve(contents_.size());
-  for (const std::uint32_t page : contents_) contents.push_back(pages_[page].link);
+  for (const std::uint32_t page : contents_)
+    contents.push_back(pages_[page].link);
   std::stable_sort(names_.begin(), names_.end(),
                    [](const TNameEntry& a, const TNameEntry& b) {
                      return std::pair(lowerCase(a.name->name), a.name->name) <
@@ -267,10 +268,9 @@ std::string TSiteWriter::write() {
 
 }  // namespace
 
-std::string writeHtmlSite(THelpReader& reader,
-                          std::span<const THtmlTopicName> names,
-                          const THtmlDecoder& decode,
+std::string writeHtmlSite(THelpReader& reader, std::span<const TSymbol> names,
+                          const TTextDecoder& decoder,
                           const THtmlSiteRequest& request) {
-  TSiteWriter writer(reader, names, decode, request);
+  TSiteWriter writer(reader, names, decoder, request);
   return writer.write();
 }

@@ -13,7 +13,9 @@
 namespace htmltest {
 
 // The koru-view binary under test.
-inline std::string viewBinary() { return KORU_VIEW_BIN; }
+inline std::string viewBinary() {
+  return KORU_VIEW_BIN;
+}
 
 class SiteFixture {
  public:

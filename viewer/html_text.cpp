@@ -34,8 +34,8 @@ struct TLinkRange {
 
 class TBodyWriter {
  public:
-  TBodyWriter(std::string& out, const THtmlDecoder& decode)
-      : out_(out), decode_(decode) {}
+  TBodyWriter(std::string& out, const TTextDecoder& decoder)
+      : out_(out), decoder_(decoder) {}
 
   void paragraph(const THtmlParagraph& paragraph, std::int64_t base,
                  std::span<const THtmlLink> links, std::int64_t& linksEnd);
@@ -48,7 +48,7 @@ class TBodyWriter {
   bool insideLink(std::int64_t position);
 
   std::string& out_;
-  const THtmlDecoder& decode_;
+  const TTextDecoder& decoder_;
   std::string_view text_;
   std::int64_t base_ = 0;
   std::vector<TLinkRange> ranges_;
@@ -135,10 +135,12 @@ void TBodyWriter::emit(std::int64_t from, std::int64_t to) {
 }
 
 void TBodyWriter::emitPlain(std::int64_t from, std::int64_t to) {
+  const std::string_view bytes =
+      text_.substr(static_cast<std::size_t>(from - base_),
+                   static_cast<std::size_t>(to - from));
   decoded_.clear();
-  decode_(text_.substr(static_cast<std::size_t>(from - base_),
-                       static_cast<std::size_t>(to - from)),
-          decoded_);
+  for (std::size_t at = 0; at < bytes.size();)
+    TTextDecoder::appendUtf8(decoder_.next(bytes, at), decoded_);
   appendEscaped(out_, decoded_);
 }
 
@@ -174,12 +176,23 @@ void appendEscaped(std::string& out, std::string_view utf8) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     const char* reference = nullptr;
     switch (c) {
-      case '&': reference = "&amp;"; break;
-      case '<': reference = "&lt;"; break;
-      case '>': reference = "&gt;"; break;
-      case '"': reference = "&quot;"; break;
-      case '\'': reference = "&#39;"; break;
-      default: break;
+      case '&':
+        reference = "&amp;";
+        break;
+      case '<':
+        reference = "&lt;";
+        break;
+      case '>':
+        reference = "&gt;";
+        break;
+      case '"':
+        reference = "&quot;";
+        break;
+      case '\'':
+        reference = "&#39;";
+        break;
+      default:
+        break;
     }
     // C1 controls are C2 80 to C2 9F in UTF-8.
     const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
@@ -198,8 +211,8 @@ void appendEscaped(std::string& out, std::string_view utf8) {
 void appendTopicBody(std::string& out,
                      std::span<const THtmlParagraph> paragraphs,
                      std::span<const THtmlLink> links,
-                     const THtmlDecoder& decode) {
-  TBodyWriter writer(out, decode);
+                     const TTextDecoder& decoder) {
+  TBodyWriter writer(out, decoder);
   std::int64_t base = 0;
   std::int64_t linksEnd = 0;
   // Links come in text order, so each paragraph looks only at those that do

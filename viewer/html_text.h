@@ -1,16 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "viewer/text_decoder.h"
+
 // Turns the text of one topic into HTML: escaped, decoded, with its
 // references as links at their places in the text.
-
-// Turns bytes of the help file into UTF-8, appended to the string.
-using THtmlDecoder = std::function<void(std::string_view bytes, std::string&)>;
 
 // Appends UTF-8 text escaped for HTML text and quoted attribute values:
 // "&", "<", ">" and both quotes become character references. Control
@@ -47,4 +45,4 @@ struct THtmlLink {
 void appendTopicBody(std::string& out,
                      std::span<const THtmlParagraph> paragraphs,
                      std::span<const THtmlLink> links,
-                     const THtmlDecoder& decode);
+                     const TTextDecoder& decoder);

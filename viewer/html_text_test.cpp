@@ -6,19 +6,6 @@
 
 namespace {
 
-// Latin-1: every byte is the code point of its value.
-void latin1(std::string_view bytes, std::string& out) {
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x80) {
-      out += byte;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
-
 std::string escaped(std::string_view utf8) {
   std::string out;
   appendEscaped(out, utf8);
@@ -47,6 +34,8 @@ TEST(AppendEscaped, MarkupAndControlCharacters) {
 
 std::string body(const std::vector<THtmlParagraph>& paragraphs,
                  const std::vector<THtmlLink>& links = {}) {
+  // Latin-1, so that 0xFF outside references shows as a letter.
+  const TTextDecoder latin1("iso-8859-1");
   std::string out;
   appendTopicBody(out, paragraphs, links, latin1);
   return out;
@@ -88,9 +77,10 @@ TEST(AppendTopicBody, LinksAtTheirPlaces) {
 
 TEST(AppendTopicBody, LinksInsideWordsAndAcrossParagraphs) {
   // A link inside a word that needs keeping whole stays inside the span.
-  EXPECT_EQ(body({{true, "x/Foo-y "}}, {{2, 3, "Foo.html", ""}}),
-            "<div class=\"w\"><span class=\"nw\">x/<a href=\"Foo.html\">Foo</a>-y"
-            "</span> </div>\n");
+  EXPECT_EQ(
+      body({{true, "x/Foo-y "}}, {{2, 3, "Foo.html", ""}}),
+      "<div class=\"w\"><span class=\"nw\">x/<a href=\"Foo.html\">Foo</a>-y"
+      "</span> </div>\n");
   // Offsets count over the whole topic; a link running past its paragraph
   // goes on in the next, one running into the previous link starts after it.
   EXPECT_EQ(body({{false, "ab\n"}, {false, "cdef\n"}},

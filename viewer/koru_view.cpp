@@ -7,6 +7,8 @@
 #include "koru_version.h"
 #include "viewer/check_mode.h"
 #include "viewer/dump_mode.h"
+#include "viewer/html_mode.h"
+#include "viewer/html_site_folder.h"
 #include "viewer/interactive.h"
 #include "viewer/print_mode.h"
 #include "viewer/view_session.h"
@@ -20,6 +22,7 @@ void say(const std::string& text) {
 
 int runMode(const TViewOptions& options) {
   if (options.mode == TViewMode::check) return runCheck(options);
+  if (options.mode == TViewMode::html) return runHtml(options);
   TViewSession session(options);
   switch (options.mode) {
     case TViewMode::print:
@@ -49,6 +52,9 @@ int runKoruView(const std::vector<std::string>& args) {
     say(std::string(e.what()) + "\nTry 'koru-view --help' for more.");
     return 2;
   } catch (const THelpError& e) {
+    say(e.what());
+    return 1;
+  } catch (const THtmlExportError& e) {
     say(e.what());
     return 1;
   } catch (const std::bad_alloc&) {

@@ -33,20 +33,26 @@ void requireMode(bool given, const TViewOptions& options, TViewMode mode,
 }
 
 void checkCombination(TViewOptions& options, std::vector<std::string>& names,
-                      bool widthGiven) {
+                      bool widthGiven, bool titleGiven) {
   requireMode(options.json, options, TViewMode::dump, "--json", "--dump");
   requireMode(options.strict, options, TViewMode::check, "--strict", "--check");
   requireMode(options.plain, options, TViewMode::print, "--plain", "--print");
   requireMode(options.all, options, TViewMode::print, "--all", "--print");
   requireMode(widthGiven, options, TViewMode::print, "--width", "--print");
+  requireMode(titleGiven, options, TViewMode::html, "--title", "--html");
+  requireMode(options.force, options, TViewMode::html, "--force", "--html");
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return;
   }
   if (names.empty()) throw TUsageError("no help file named");
   options.helpFile = names.front();
   names.erase(names.begin());
-  if (options.mode == TViewMode::check) {
-    if (names.size() > 1) throw TUsageError("--check takes one symbol file");
+  if (options.mode == TViewMode::check || options.mode == TViewMode::html) {
+    if (names.size() > 1) {
+      throw TUsageError(
+          std::string(options.mode == TViewMode::check ? "--check" : "--html") +
+          " takes one symbol file");
+    }
     if (!names.empty()) {
       if (!options.symbolFile.empty()) {
         throw TUsageError("two symbol files named");
@@ -78,6 +84,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   TViewOptions options;
   std::vector<std::string> names;
   bool widthGiven = false;
+  bool titleGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -111,6 +118,15 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
       noValue(), setMode(options, TViewMode::dump, arg);
     } else if (arg == "--check") {
       noValue(), setMode(options, TViewMode::check, arg);
+    } else if (arg == "--html") {
+      setMode(options, TViewMode::html, arg);
+      options.outDir = takeValue();
+      if (options.outDir.empty()) throw TUsageError("--html needs a folder");
+    } else if (arg == "--title") {
+      options.title = takeValue();
+      titleGiven = true;
+    } else if (arg == "--force") {
+      noValue(), options.force = true;
     } else if (arg == "--help" || arg == "-h") {
       noValue(), options.mode = TViewMode::help;
     } else if (arg == "--version") {
@@ -141,7 +157,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
       return options;
     }
   }
-  checkCombination(options, names, widthGiven);
+  checkCombination(options, names, widthGiven, titleGiven);
   return options;
 }
 
@@ -151,6 +167,8 @@ std::string viewUsage() {
          "[TOPIC...]\n"
          "       koru-view --dump [--json] FILE.HLP\n"
          "       koru-view --check [--strict] FILE.HLP [FILE.H]\n"
+         "       koru-view --html OUTDIR [--title TEXT] [--force] FILE.HLP "
+         "[FILE.H]\n"
          "\n"
          "Shows, prints, dumps or checks a help file compiled by koru. A "
          "TOPIC is a\n"
@@ -163,6 +181,8 @@ std::string viewUsage() {
          "output\n"
          "  --dump           show the file's structure\n"
          "  --check          validate the file and report every problem\n"
+         "  --html OUTDIR    write the help as a static web site into "
+         "OUTDIR\n"
          "  -h, --help       show this text\n"
          "  --version        show the version\n"
          "\n"
@@ -175,6 +195,12 @@ std::string viewUsage() {
          "  --plain          (--print) no [ ] around cross references\n"
          "  --json           (--dump) JSON instead of text\n"
          "  --strict         (--check) warnings count as problems\n"
+         "  --title TEXT     (--html) the site's title (default: the help "
+         "file's\n"
+         "                   name)\n"
+         "  --force          (--html) replace OUTDIR even when it is not a "
+         "site\n"
+         "                   koru-view wrote\n"
          "  --symbols FILE   the symbol file to take names from\n"
          "  --encoding NAME  how text bytes are shown: utf-8 (the default) "
          "or a\n"

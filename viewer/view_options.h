@@ -5,7 +5,7 @@
 #include <vector>
 
 // What koru-view was asked to do.
-enum class TViewMode { interactive, print, dump, check, help, version };
+enum class TViewMode { interactive, print, dump, check, html, help, version };
 
 struct TViewOptions {
   TViewMode mode = TViewMode::interactive;
@@ -19,6 +19,9 @@ struct TViewOptions {
   bool strict = false;              // --strict
   std::string symbolFile;           // --symbols, or the FILE.H of --check
   std::string encoding = "utf-8";   // --encoding
+  std::string outDir;               // --html: the site's folder
+  std::string title;                // --title, or empty
+  bool force = false;               // --force
 };
 
 // A command line koru-view cannot run; the message says why.

@@ -1,0 +1,31 @@
+#include "viewer/html_mode.h"
+
+#include <cstdio>
+
+#include "helpfile/help_check.h"
+#include "viewer/html_site.h"
+#include "viewer/view_session.h"
+
+int runHtml(const TViewOptions& options) {
+  // Damage stops the export before anything is written; what the checker
+  // only warns about (references to no topic, topics no name reaches) the
+  // site shows as it is.
+  const THelpCheckReport report = checkHelpFile(options.helpFile, nullptr);
+  if (report.errorCount() > 0) {
+    std::fflush(stdout);
+    for (const TCheckFinding& finding : report.findings) {
+      if (finding.kind == TFindingKind::error)
+        std::fprintf(stderr, "%s\n", report.message(finding).c_str());
+    }
+    return 1;
+  }
+  TViewSession session(options);
+  std::span<const TSymbol> names;
+  if (session.symbols() != nullptr) names = session.symbols()->symbols();
+  const std::string warning =
+      writeHtmlSite(session.reader(), names, session.decoder(),
+                    {options.outDir, options.title, options.force});
+  if (!warning.empty())
+    std::fprintf(stderr, "koru-view: %s\n", warning.c_str());
+  return 0;
+}
