@@ -25,7 +25,7 @@ std::string findChromium() {
   std::istringstream dirs(path ? path : "");
   for (std::string dir; std::getline(dirs, dir, ':');) {
     for (const char* name : {"chromium", "chromium-browser"}) {
-      const std::string candidate = dir + "/" + name;
+      std::string candidate = dir + "/" + name;
       if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
   }
@@ -190,11 +190,11 @@ TEST(HtmlBrowser, WrappedParagraphsReflowAndFixedOnesDoNot) {
   EXPECT_EQ(narrow[1], 4) << "the fixed paragraph keeps its lines";
 }
 
-// Pictures of the bundled guide's site, as the README shows them; written
-// to KORU_SCREENSHOTS when that names a folder.
+// Pictures of the bundled guide's site, as the README shows them (docs/);
+// written to KORU_SCREENSHOTS when that names a folder.
 TEST(HtmlBrowser, Screenshots) {
   SiteFixture site(testkit::readFile(KORU_SOURCE_DIR "/examples/guide.txt"));
-  ASSERT_EQ(site.exportSite().exitCode, 0);
+  ASSERT_EQ(site.exportSite({"--title", "The koru guide"}).exitCode, 0);
   const char* keep = std::getenv("KORU_SCREENSHOTS");
   const std::string folder = keep && *keep ? keep : site.dir.path();
   Browser browser;
