@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 #include "viewer/html_site_fixture.h"
@@ -166,10 +165,8 @@ std::vector<int> paragraphLines(Browser& browser, const SiteFixture& site,
   testkit::writeFile(site.dir.file("site/probe.html"), page);
   const std::string dom = browser.dom(site.dir.file("site/probe.html"), width);
   std::vector<int> lines;
-  static const std::regex count("data-lines=\"([0-9]+)\"");
-  for (std::sregex_iterator it(dom.begin(), dom.end(), count), end; it != end;
-       ++it)
-    lines.push_back(std::stoi((*it)[1]));
+  for (const std::string& count : htmltest::attributeValues(dom, "data-lines"))
+    lines.push_back(std::stoi(count));
   return lines;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <regex>
 
 #include "viewer/html_site_fixture.h"
 
@@ -32,12 +31,7 @@ constexpr const char* sampleSource =
     "Lower.\n";
 
 std::vector<std::string> hrefs(const std::string& page) {
-  static const std::regex href("href=\"([^\"]*)\"");
-  std::vector<std::string> found;
-  for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end;
-       ++it)
-    found.push_back((*it)[1]);
-  return found;
+  return htmltest::attributeValues(page, "href");
 }
 
 std::string lower(std::string text) {

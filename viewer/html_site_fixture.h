@@ -12,6 +12,21 @@
 
 namespace htmltest {
 
+// The values of every attribute of the name (name="value") in the page.
+inline std::vector<std::string> attributeValues(const std::string& page,
+                                                const std::string& name) {
+  const std::string opening = " " + name + "=\"";
+  std::vector<std::string> values;
+  for (std::size_t at = page.find(opening); at != std::string::npos;
+       at = page.find(opening, at)) {
+    at += opening.size();
+    const std::size_t end = page.find('"', at);
+    if (end == std::string::npos) break;
+    values.push_back(page.substr(at, end - at));
+  }
+  return values;
+}
+
 // The koru-view binary under test.
 inline std::string viewBinary() {
   return KORU_VIEW_BIN;
