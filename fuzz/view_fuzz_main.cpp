@@ -1,6 +1,7 @@
 // Fuzz harness of koru-view: runs --check, --dump --json and --print --all
 // at a few widths on the help file named on the command line, in one
-// process, as koru-view's own code (output to standard output).
+// process, as koru-view's own code (output to standard output), and exports
+// it with --html into a temporary folder.
 //
 //   view_fuzz <help file>
 //
@@ -9,8 +10,10 @@
 // status) is a finding.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "platform/directory.h"
 #include "viewer/koru_view.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +25,12 @@ int main(int argc, char** argv) {
     status = std::max(
         status, runKoruView({"--print", "--all", "--width", width, file}));
   }
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string folder = makeUniqueDirectory(
+      std::string(temporary && *temporary ? temporary : "/tmp") +
+      "/view-fuzz-");
+  if (folder.empty()) return 2;
+  status = std::max(status, runKoruView({"--html", folder + "/site", file}));
+  removeTree(folder);
   return status;
 }
