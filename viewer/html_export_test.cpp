@@ -157,6 +157,24 @@ TEST(HtmlExport, TextFromTheFileNeverBecomesMarkup) {
   }
 }
 
+TEST(HtmlExport, TextIsDecodedAsEncodingSays) {
+  // 0x82 is e acute in code page 437 and no UTF-8 at all. A word with a
+  // CJK character is kept whole, since browsers break beside those.
+  SiteFixture site(
+      ".topic A\ncaf\x82 {caf\x82 au lait:A} \xE6\xBC\xA2\xE5\xAD\x97s\n");
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  EXPECT_NE(
+      site.page("A.html").find(
+          "caf\xEF\xBF\xBD <a href=\"A.html\">caf\xEF\xBF\xBD&nbsp;au&nbsp;"
+          "lait</a>"),
+      std::string::npos);
+  ASSERT_EQ(site.exportSite({"--encoding", "cp437"}).exitCode, 0);
+  EXPECT_NE(
+      site.page("A.html").find("caf\xC3\xA9 <a href=\"A.html\">caf\xC3\xA9"
+                               "&nbsp;au&nbsp;lait</a>"),
+      std::string::npos);
+}
+
 TEST(HtmlExport, ReferencesWithoutATopicAreMarkedNotLinked) {
   // Editor's number is 4660 (34 12): turn the link to it into one to 4661,
   // a context without a topic.

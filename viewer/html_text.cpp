@@ -11,18 +11,27 @@ bool isLayoutSpace(unsigned char c) {
   return c == ' ' || (c >= 9 && c <= 13);
 }
 
-// Whether a browser could break a line next to the byte inside a word. It
-// never does between ASCII letters and digits or at the no-break space that
-// 0xFF stands for, nor after opening or before closing punctuation.
+// Whether a browser could break a line next to the ASCII character inside
+// a word. It never does between letters and digits, nor after opening or
+// before closing punctuation.
 bool mayBreak(unsigned char c, bool first, bool last) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-      (c >= '0' && c <= '9') || c == bindByte)
+      (c >= '0' && c <= '9'))
     return false;
   const std::string_view opening = "([{'\"";
   const std::string_view closing = ".,;:!?)]}'\"";
   if (first && opening.find(static_cast<char>(c)) != std::string_view::npos)
     return false;
   return !last || closing.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// Characters beyond ASCII between which browsers do not break either:
+// letters of the alphabetic scripts, box drawing, and the replacement
+// character. Others, such as ideographs, could be broken apart.
+bool alphabetic(char32_t c) {
+  return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x370 && c <= 0x52F) || (c >= 0x2500 && c <= 0x259F) ||
+         c == TTextDecoder::replacement;
 }
 
 // A link cut to one paragraph, in offsets of the topic text.
@@ -45,6 +54,7 @@ class TBodyWriter {
   void emitPlain(std::int64_t from, std::int64_t to);
   void emitLink(const TLinkRange& range, std::int64_t from, std::int64_t to);
   void emitWords(std::int64_t from, std::int64_t to);
+  bool mayBreakWithin(std::int64_t from, std::int64_t to) const;
   bool insideLink(std::int64_t position);
 
   std::string& out_;
@@ -105,11 +115,8 @@ void TBodyWriter::emitWords(std::int64_t from, std::int64_t to) {
       continue;
     }
     const std::int64_t word = p;
-    bool breakable = false;
     while (p < to && (!isLayoutSpace(at(p)) || insideLink(p))) ++p;
-    for (std::int64_t i = word; i < p && !breakable; ++i)
-      breakable = mayBreak(at(i), i == word, i == p - 1);
-    if (!breakable) continue;
+    if (!mayBreakWithin(word, p)) continue;
     emit(pending, word);
     out_ += "<span class=\"nw\">";
     emit(word, p);
@@ -117,6 +124,31 @@ void TBodyWriter::emitWords(std::int64_t from, std::int64_t to) {
     pending = p;
   }
   emit(pending, to);
+}
+
+bool TBodyWriter::mayBreakWithin(std::int64_t from, std::int64_t to) const {
+  const std::string_view word =
+      text_.substr(static_cast<std::size_t>(from - base_),
+                   static_cast<std::size_t>(to - from));
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x80) {
+      beyondAscii = true;
+    } else if (mayBreak(c, i == 0, i + 1 == word.size())) {
+      return true;
+    }
+  }
+  if (!beyondAscii) return false;
+  for (std::size_t at = 0; at < word.size();) {
+    if (static_cast<unsigned char>(word[at]) == bindByte) {
+      ++at;
+      continue;
+    }
+    const char32_t c = decoder_.next(word, at);
+    if (c >= 0x80 && !alphabetic(c)) return true;
+  }
+  return false;
 }
 
 void TBodyWriter::emit(std::int64_t from, std::int64_t to) {

@@ -57,6 +57,9 @@ TEST(AppendTopicBody, WordsThatBrowsersWouldBreakAreKeptWhole) {
             "<span class=\"nw\">and/or</span> x, (y) "
             "<span class=\"nw\">&quot;z.&quot;</span> "
             "<span class=\"nw\">e.g.</span> </div>\n");
+  // Letters beyond ASCII (Latin-1 here) need no keeping together.
+  EXPECT_EQ(body({{true, "caf\xE9 na\xEFve "}}),
+            "<div class=\"w\">caf\xC3\xA9 na\xC3\xAFve </div>\n");
   // Fixed paragraphs are never broken at all.
   EXPECT_EQ(body({{false, " a-b\n"}}), "<pre>\n a-b\n</pre>\n");
 }
