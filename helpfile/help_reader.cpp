@@ -39,8 +39,11 @@ THelpReader::THelpReader(const std::string& path) : fileName(path) {
   readOnly.regularOnly = true;
   const TFileHandle handle = fileHandleOpen(path.c_str(), readOnly);
   if (handle == invalidFileHandle) {
-    throw error(-1,
-                std::string("cannot be read (") + std::strerror(errno) + ")");
+    // The open refuses FIFOs and devices with EINVAL: a help file is read by
+    // position, and they cannot be repositioned.
+    const char* why =
+        errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    throw error(-1, std::string("cannot be read (") + why + ")");
   }
   TReaderEndings endings(*this, nullptr, "help file header");
   endings.run([&] { openStore(handle, endings); });

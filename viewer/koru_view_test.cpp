@@ -139,6 +139,8 @@ TEST_F(KoruView, UnusableFilesExitWith1) {
   } cases[] = {
       {{"--print", "none.HLP"},
        "none.HLP: cannot be read (No such file or directory)"},
+      {{"--print", "/dev/null"},
+       "/dev/null: cannot be read (not a regular file)"},
       {{"--dump", "text.HLP"},
        "text.HLP: offset 0: not a help file (no signature)"},
       {{"--print", "small.HLP", "Nowhere"},
