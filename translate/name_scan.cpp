@@ -58,6 +58,11 @@ void scanTopicNames(TSourceStream& source, std::int32_t counter,
     header.emplace_back(name, context);
   };
   while (!source.atEnd()) {
+    // Text lines are passed over unread.
+    if (!headerNext) {
+      source.skipLinesUntil('.', endMark, sizeof line - 1);
+      if (source.atEnd()) return;
+    }
     const std::size_t length = source.readLine(line, sizeof line - 1);
     if (length == 0) continue;
     if (!headerNext && line[0] != '.' && line[0] != endMark) continue;

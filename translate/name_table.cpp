@@ -1,5 +1,6 @@
 #include "translate/name_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,16 @@
 #include "translate/paragraph_reader.h"
 
 TNameTable* theNameTable = nullptr;
+
+namespace {
+
+// The table as the compilation uses it: entries in the order they came.
+TNameTable& table() {
+  if (theNameTable == nullptr) theNameTable = new TNameTable;
+  return *theNameTable;
+}
+
+}  // namespace
 
 void TPatchSitePool::add(TNameEntry& entry, std::int32_t filePos) {
   if (entry.patchSites == noSite ||
@@ -62,10 +73,34 @@ int TNameTable::compareKeys(const void* key1, const void* key2) {
 void TNameTable::disposeItem(void* item) {
   auto* entry = static_cast<TNameEntry*>(item);
   if (!entry->defined) sites.release(*entry);
-  // An entry leaves only when the table is emptied; the index would point
-  // at it, so it goes, and lookUpName finds what remains by searching.
+  // An entry leaves only when the table is emptied, all at once; the index
+  // would point at it.
   forgetIndex();
   delete entry;
+}
+
+void TNameTable::append(TNameEntry* entry) {
+  const bool after = itemCount == 0 || compareKeys(keyFor(slots[itemCount - 1]),
+                                                   entry->name.c_str()) < 0;
+  insertAt(itemCount, entry);
+  inOrder = inOrder && after;
+  reserveSlot();
+  place(entry, hashName(entry->name));
+  ++hashCount;
+}
+
+void TNameTable::sortEntries() {
+  if (inOrder) return;
+  std::sort(slots, slots + itemCount, [this](void* a, void* b) {
+    return compareKeys(keyFor(a), keyFor(b)) < 0;
+  });
+  inOrder = true;
+}
+
+void TNameTable::setCapacity(std::int32_t n) {
+  // The collection's step of 5 would copy every slot once per five names.
+  if (n > capacity) n = std::max(n, capacity + capacity / 2);
+  TSortedCollection::setCapacity(n);
 }
 
 TNameEntry* TNameTable::find(std::string_view name) const {
@@ -86,12 +121,6 @@ void TNameTable::forgetIndex() {
   hashCount = 0;
 }
 
-void TNameTable::index(TNameEntry* entry) {
-  reserveSlot();
-  place(entry, hashName(entry->name));
-  ++hashCount;
-}
-
 void TNameTable::place(TNameEntry* entry, std::uint32_t code) {
   std::size_t i = code & (hashSize - 1);
   while (hashSlots[i] != nullptr) i = (i + 1) & (hashSize - 1);
@@ -100,7 +129,7 @@ void TNameTable::place(TNameEntry* entry, std::uint32_t code) {
 }
 
 void TNameTable::reserveSlot() {
-  if ((hashCount + 1) * 4 <= hashSize * 3) return;
+  if ((hashCount + 1) * 8 <= hashSize * 7) return;
   const std::size_t oldSize = hashSize;
   std::unique_ptr<TNameEntry*[]> oldSlots = std::move(hashSlots);
   std::unique_ptr<std::uint32_t[]> oldCodes = std::move(hashCodes);
@@ -119,7 +148,7 @@ void* TNameTable::loadItem(TObjReader&) {
 void TNameTable::storeItem(TObjWriter&, void*) {}
 
 TNameTable& nameTable() {
-  if (theNameTable == nullptr) theNameTable = new TNameTable;
+  table().sortEntries();
   return *theNameTable;
 }
 
@@ -131,15 +160,9 @@ void discardNameTable() {
 }
 
 TNameEntry& lookUpName(const std::string& name) {
-  TNameTable& table = nameTable();
-  if (TNameEntry* entry = table.find(name)) return *entry;
-  std::int32_t index = 0;
-  if (table.locate(name.c_str(), index)) {
-    auto* entry = static_cast<TNameEntry*>(table.itemAt(index));
-    table.index(entry);
-    return *entry;
-  }
-  if (table.itemCount >= collectionCapacityLimit)
+  TNameTable& names = table();
+  if (TNameEntry* entry = names.find(name)) return *entry;
+  if (names.itemCount >= collectionCapacityLimit)
     reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
   if (theNameScan != nullptr) {
@@ -147,8 +170,7 @@ TNameEntry& lookUpName(const std::string& name) {
     entry->scanned = number >= 0;
     if (entry->scanned) entry->context = static_cast<std::uint16_t>(number);
   }
-  table.addItem(entry);
-  table.index(entry);
+  names.append(entry);
   return *entry;
 }
 
@@ -158,7 +180,7 @@ void defineName(const std::string& name, std::uint16_t context,
   if (entry.defined) reportError("Redefinition of " + entry.name);
   if (!entry.scanned || entry.context != context)
     applyPatches(entry, context, help);
-  nameTable().sites.release(entry);
+  table().sites.release(entry);
   entry.defined = true;
   entry.context = context;
 }
@@ -168,7 +190,7 @@ void applyPatches(const TNameEntry& entry, std::uint16_t context,
   // The help file has one position for reading and writing; the write
   // position is the one to come back to.
   const std::int32_t resume = help.tellPut();
-  nameTable().sites.forEachSite(entry, [&](std::int32_t filePos) {
+  table().sites.forEachSite(entry, [&](std::int32_t filePos) {
     help.seekPut(filePos);
     help.put16(context);
   });
@@ -181,7 +203,7 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer) {
     writer.put16(entry.context);
     return;
   }
-  nameTable().sites.add(entry, writer.tellPut());
+  table().sites.add(entry, writer.tellPut());
   writer.put16(entry.scanned ? entry.context : unresolvedTarget);
 }
 

@@ -91,11 +91,17 @@ class TNameTable : public TSortedCollection {
   void* loadItem(TObjReader& reader) override;
   void storeItem(TObjWriter& writer, void* item) override;
 
-  // The entry of the name in the hash index, or null. The index is a
-  // shortcut: an entry missing from it may still be in the table.
+  // The entry of the name, or null: every entry is in the hash index.
   TNameEntry* find(std::string_view name) const;
-  // Puts the entry, which is in the table, into the hash index.
-  void index(TNameEntry* entry);
+  // Adds the entry after the others and to the hash index. The table is
+  // sorted once, by sortEntries, when its order is asked for: a large
+  // source meets its names in any order, and inserting each at its place
+  // would move the later half of the slots every time.
+  void append(TNameEntry* entry);
+  // Puts the entries in the byte order of their names.
+  void sortEntries();
+  // Grows by half the capacity at least.
+  void setCapacity(std::int32_t n) override;
 
   // The patch sites of the table's entries.
   TPatchSitePool sites;
@@ -108,8 +114,10 @@ class TNameTable : public TSortedCollection {
   // Puts the entry with its hash code into the first free slot.
   void place(TNameEntry* entry, std::uint32_t code);
 
+  bool inOrder = true;  // no entry was appended out of order
+
   // Open addressing over the entries; a power of two in size, at most
-  // three quarters full. The table never loses a single entry, so no slot
+  // seven eighths full. The table never loses a single entry, so no slot
   // is emptied on its own.
   std::unique_ptr<TNameEntry*[]> hashSlots;
   std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
@@ -120,7 +128,7 @@ class TNameTable : public TSortedCollection {
 // The one name table; null until first use.
 extern TNameTable* theNameTable;
 
-// theNameTable, created on first use.
+// theNameTable, created on first use, its entries in order.
 TNameTable& nameTable();
 
 // Frees the name table with every entry, so that a new run starts afresh.

@@ -98,3 +98,24 @@ std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
     dest[taken++] = *next++;
   }
 }
+
+void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
+  for (;;) {
+    if (next == last && !refill()) {
+      endReached = true;
+      return;
+    }
+    if (*next == a || *next == b) return;
+    const std::size_t window =
+        std::min(static_cast<std::size_t>(last - next), limit);
+    // A line end within the limit ends the piece as readLine ends it; any
+    // other piece goes through readLine.
+    if (const auto* lineFeed =
+            static_cast<const char*>(std::memchr(next, '\n', window))) {
+      next = lineFeed + 1;
+      continue;
+    }
+    char piece[256];
+    readLine(piece, std::min(limit, sizeof piece));
+  }
+}

@@ -42,6 +42,11 @@ class TSourceStream {
   // error ends the process through reportError.
   std::size_t readLine(char* dest, std::size_t limit);
 
+  // Consumes pieces as readLine (…, limit) would, without keeping them,
+  // until the next one begins with `a` or `b` or the source ends. A line
+  // that lies in the block costs one search for its end.
+  void skipLinesUntil(char a, char b, std::size_t limit);
+
   // True once a read has met the end of the source.
   bool atEnd() const { return endReached; }
 

@@ -37,6 +37,6 @@ void writeSymbolEntry(const TNameEntry& entry, TSymbolListing& listing) {
 
 void writeSymbols(std::FILE* symbols) {
   TSymbolListing listing{symbols};
-  if (theNameTable != nullptr) theNameTable->visitAll(visitEntry, &listing);
+  if (theNameTable != nullptr) nameTable().visitAll(visitEntry, &listing);
   if (listing.linesWritten > 0) writeText(symbols, ";\r\n");
 }

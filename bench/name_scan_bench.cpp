@@ -1,0 +1,107 @@
+// The names-first scan of a source, and the name table's lookups: through
+// its hash index, and by binary search in the sorted table for comparison.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "translate/name_scan.h"
+#include "translate/name_table.h"
+
+namespace {
+
+// About 8 MB: a topic header every 60 lines of 20 to 75 characters.
+const std::string& sampleSource() {
+  static const std::string text = [] {
+    std::string s;
+    std::uint32_t seed = 1;
+    for (int line = 0; s.size() < (8u << 20); ++line) {
+      if (line % 60 == 0) {
+        s += ".topic T" + std::to_string(line / 60) + "\n";
+        continue;
+      }
+      seed = seed * 1103515245 + 12345;
+      const std::size_t width = 20 + (seed >> 16) % 56;
+      for (std::size_t i = 0; i < width; ++i)
+        s += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 26);
+      s += '\n';
+    }
+    return s;
+  }();
+  return text;
+}
+
+void BM_ScanTopicNames(benchmark::State& state) {
+  const std::string& text = sampleSource();
+  for (auto _ : state) {
+    TSourceStream source(text);
+    TNameScan names;
+    scanTopicNames(source, 2, names);
+    benchmark::DoNotOptimize(names.size());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ScanTopicNames)->Unit(benchmark::kMillisecond);
+
+// A table of n names like a manual's, and lookups in a scattered order.
+std::vector<std::string> tableOf(std::int64_t n) {
+  discardNameTable();
+  std::vector<std::string> names;
+  for (std::int64_t i = 0; i < n; ++i) {
+    names.push_back("T" + std::to_string((i * 7919) % n));
+    lookUpName(names.back());
+  }
+  return names;
+}
+
+void BM_LookUpNameHashed(benchmark::State& state) {
+  const std::vector<std::string> names = tableOf(state.range(0));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&lookUpName(names[i]));
+    i = (i + 4099) % names.size();
+  }
+  discardNameTable();
+}
+BENCHMARK(BM_LookUpNameHashed)->Arg(1000)->Arg(15000);
+
+void BM_LookUpNameBySearch(benchmark::State& state) {
+  const std::vector<std::string> names = tableOf(state.range(0));
+  TNameTable& table = nameTable();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::int32_t index = 0;
+    table.locate(names[i].c_str(), index);
+    benchmark::DoNotOptimize(table.itemAt(index));
+    i = (i + 4099) % names.size();
+  }
+  discardNameTable();
+}
+BENCHMARK(BM_LookUpNameBySearch)->Arg(1000)->Arg(15000);
+
+// Links to names ahead: sites noted for many names, released at their
+// definitions, as an all-forward source makes them.
+void BM_PatchSitePool(benchmark::State& state) {
+  std::vector<TNameEntry> entries;
+  for (int n = 0; n < 1000; ++n) entries.emplace_back("T" + std::to_string(n));
+  for (auto _ : state) {
+    TPatchSitePool pool;
+    std::uint32_t seed = 1;
+    for (std::size_t defined = 0; defined < entries.size(); ++defined) {
+      for (int link = 0; link < 20; ++link) {
+        seed = seed * 1103515245 + 12345;
+        const std::size_t ahead =
+            defined + (seed >> 16) % (entries.size() - defined);
+        pool.add(entries[ahead], static_cast<std::int32_t>(seed & 0xFFFFFF));
+      }
+      pool.release(entries[defined]);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_PatchSitePool);
+
+}  // namespace
