@@ -58,6 +58,22 @@ TEST(NameScan, FindsTheHeadersTheCompilationFinds) {
     EXPECT_EQ(scanned(c.source), c.names) << c.what;
 }
 
+// Whatever the source holds, messages come from the compilation alone.
+TEST(NameScan, ReportsNothing) {
+  using namespace std::string_literals;
+  const std::string source =
+      "\xef\xbb\xbf.topic A=3, "s + std::string(100, 'n') + ", A=3\n" +
+      std::string(300, 'x') + "\n{open\nnul \0 byte\n.topic B=70000\n"s +
+      ".topic =\n.topic C\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  TSourceStream stream(source);
+  TNameScan names;
+  scanTopicNames(stream, 2, names);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(NameScan, HoldsManyNames) {
   TNameScan names;
   for (int i = 0; i < 20000; ++i)

@@ -42,6 +42,11 @@ struct TNameEntry {
 // Every patch site of the run, in blocks of records that never move. The
 // records of a name are given back when it is defined and taken again for
 // later links, so the pool holds only as many as wait at one time.
+// With the names scanned first, the sites of a name are only kept for the
+// check at its definition, yet every link to a later topic still notes one:
+// about 4.6 bytes a site here against 4 bytes, a 24-byte vector and growth
+// room per name in separate lists, which would take a 100 MB source past
+// its memory bound; noting a site costs about 6 ns (BM_PatchSitePool).
 class TPatchSitePool {
  public:
   // Notes the position as the entry's newest site.
@@ -118,7 +123,9 @@ class TNameTable : public TSortedCollection {
 
   // Open addressing over the entries; a power of two in size, at most
   // seven eighths full. The table never loses a single entry, so no slot
-  // is emptied on its own.
+  // is emptied on its own. Every link looks its name up: 31 ns through the
+  // index against 275 ns by binary search among 15,000 names
+  // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays.
   std::unique_ptr<TNameEntry*[]> hashSlots;
   std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
   std::size_t hashSize = 0;
