@@ -1,7 +1,8 @@
-// Runs a command and prints its wall time and peak resident memory:
+// Runs a command and prints its wall time, peak resident memory, exit status
+// and processor time (user and system):
 //
 //   measure [-o output] <program> [args...]
-//   => "<seconds> <peak kilobytes> <exit status>"
+//   => "<seconds> <peak kilobytes> <exit status> <processor seconds>"
 //
 // Standard input comes from /dev/null; with -o, standard output goes to the
 // named file (else it is discarded).
@@ -41,7 +42,11 @@ int main(int argc, char** argv) {
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return 2;
   std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  std::printf("%.4f %ld %d\n", wall.count(), usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  std::printf("%.4f %ld %d %.4f\n", wall.count(), usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+              seconds(usage.ru_utime) + seconds(usage.ru_stime));
   return 0;
 }
