@@ -66,7 +66,7 @@ void BM_LookUpNameHashed(benchmark::State& state) {
   }
   discardNameTable();
 }
-BENCHMARK(BM_LookUpNameHashed)->Arg(1000)->Arg(15000);
+BENCHMARK(BM_LookUpNameHashed)->Arg(1000)->Arg(13200)->Arg(15000);
 
 void BM_LookUpNameBySearch(benchmark::State& state) {
   const std::vector<std::string> names = tableOf(state.range(0));
@@ -80,7 +80,7 @@ void BM_LookUpNameBySearch(benchmark::State& state) {
   }
   discardNameTable();
 }
-BENCHMARK(BM_LookUpNameBySearch)->Arg(1000)->Arg(15000);
+BENCHMARK(BM_LookUpNameBySearch)->Arg(1000)->Arg(13200)->Arg(15000);
 
 // Links to names ahead: sites noted for many names, released at their
 // definitions, as an all-forward source makes them.

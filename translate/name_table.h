@@ -125,7 +125,9 @@ class TNameTable : public TSortedCollection {
   // seven eighths full. The table never loses a single entry, so no slot
   // is emptied on its own. Every link looks its name up: 31 ns through the
   // index against 275 ns by binary search among 15,000 names
-  // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays.
+  // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays. At
+  // three quarters full a lookup among 13,200 names would take 31 ns
+  // instead of 38, for 190 KB more than the memory bound leaves.
   std::unique_ptr<TNameEntry*[]> hashSlots;
   std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
   std::size_t hashSize = 0;
