@@ -170,10 +170,19 @@ void TBodyWriter::emitPlain(std::int64_t from, std::int64_t to) {
   const std::string_view bytes =
       text_.substr(static_cast<std::size_t>(from - base_),
                    static_cast<std::size_t>(to - from));
-  decoded_.clear();
-  for (std::size_t at = 0; at < bytes.size();)
-    TTextDecoder::appendUtf8(decoder_.next(bytes, at), decoded_);
-  appendEscaped(out_, decoded_);
+  // ASCII reads the same in every encoding: only other bytes are decoded.
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t ascii = at;
+    while (ascii < bytes.size() &&
+           static_cast<unsigned char>(bytes[ascii]) < 0x80)
+      ++ascii;
+    appendEscaped(out_, bytes.substr(at, ascii - at));
+    decoded_.clear();
+    for (at = ascii;
+         at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80;)
+      TTextDecoder::appendUtf8(decoder_.next(bytes, at), decoded_);
+    appendEscaped(out_, decoded_);
+  }
 }
 
 void TBodyWriter::emitLink(const TLinkRange& range, std::int64_t from,
