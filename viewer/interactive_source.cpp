@@ -1,0 +1,120 @@
+#include "viewer/interactive_source.h"
+
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "viewer/reference_spans.h"
+
+THelpViewSource::THelpViewSource(THelpReader& reader,
+                                 const TSymbolFile* symbols,
+                                 const TTextDecoder& decoder)
+    : reader_(reader), symbols_(symbols), decoder_(decoder) {
+  const std::span<const std::int32_t> index = reader_.index();
+  for (std::size_t c = index.size(); c-- > 0;) {
+    if (index[c] > 0) contextAt_[index[c]] = static_cast<int>(c);
+  }
+}
+
+TTopicAddress THelpViewSource::recordAddress(std::int32_t offset) const {
+  const auto found = contextAt_.find(offset);
+  return {found == contextAt_.end() ? -1 : found->second, offset, false};
+}
+
+TViewTopic THelpViewSource::layout(const TTopicAddress& address, int width) {
+  TViewTopic view;
+  std::unique_ptr<THelpTopic> topic;
+  std::int32_t offset = -1;
+  if (address.offset >= 0 && !address.missing) {
+    offset = static_cast<std::int32_t>(address.offset);
+  } else if (address.context >= 0) {
+    offset = reader_.topicPosition(address.context);
+  }
+  if (offset > 0) {
+    THelpRecord record = reader_.recordAt(offset);
+    lastOffset_ = record.offset;
+    lastEnd_ = record.end;
+    topic = std::move(record.topic);
+    view.address = {address.context, offset, false};
+    if (view.address.context < 0) view.address = recordAddress(offset);
+  } else {
+    // The help model's own topic for a context without one.
+    topic = reader_.fetchTopic(-1);
+    view.address = {address.context, -1, true};
+  }
+  const THelpLayout laidOut(*topic, width);
+  for (const THelpLine& line : laidOut.lines()) {
+    view.lines.emplace_back(line.text);
+    view.positions.push_back(line.position);
+  }
+  for (const std::vector<TRefSpan>& spans :
+       referenceSpans(laidOut, topicTextLength(*topic))) {
+    std::vector<TViewSpan>& line = view.spans.emplace_back();
+    for (const TRefSpan& span : spans) {
+      line.push_back({span.reference, span.begin, span.end});
+    }
+  }
+  for (const THelpReference& reference : laidOut.references()) {
+    view.targets.push_back(reference.target);
+  }
+  return view;
+}
+
+TTopicAddress THelpViewSource::firstTopic() {
+  if (reader_.header().indexPosition <= THelpReader::firstRecordOffset) {
+    return {0, -1, false};  // no records: the "no help" topic of context 0
+  }
+  return recordAddress(THelpReader::firstRecordOffset);
+}
+
+std::optional<TTopicAddress> THelpViewSource::nextRecord(
+    const TTopicAddress& address) {
+  std::int32_t next = THelpReader::firstRecordOffset;
+  if (address.offset >= 0) {
+    const auto offset = static_cast<std::int32_t>(address.offset);
+    if (offset != lastOffset_) {
+      lastEnd_ = reader_.recordAt(offset).end;
+      lastOffset_ = offset;
+    }
+    next = lastEnd_;
+  }
+  if (next >= reader_.header().indexPosition) return {};
+  return recordAddress(next);
+}
+
+std::vector<TTopicName> THelpViewSource::names() {
+  std::vector<TTopicName> listed;
+  std::unordered_set<int> named;
+  if (symbols_ != nullptr) {
+    for (const TSymbol& symbol : symbols_->symbols()) {
+      if (reader_.topicPosition(symbol.context) <= 0) continue;
+      listed.push_back({symbol.name, symbol.context});
+      named.insert(symbol.context);
+    }
+  }
+  for (int context : reader_.contexts()) {
+    if (!named.contains(context)) listed.push_back({"", context});
+  }
+  return listed;
+}
+
+std::optional<int> THelpViewSource::contextOf(std::string_view name) {
+  const int context = symbols_ ? symbols_->contextOf(name) : -1;
+  if (context < 0) return {};
+  return context;
+}
+
+std::string THelpViewSource::nameOf(int context) {
+  if (symbols_ == nullptr) return {};
+  const std::vector<std::string> names = symbols_->namesOf(context);
+  return names.empty() ? std::string() : names.front();
+}
+
+std::u32string THelpViewSource::decode(std::string_view bytes,
+                                       bool inReference) {
+  std::u32string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    text.push_back(decoder_.next(bytes, at, inReference));
+  }
+  return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "helpfile/help_reader.h"
+#include "helpfile/symbol_file.h"
+#include "viewer/text_decoder.h"
+#include "viewer/view_source.h"
+
+// The viewer's source on an open help file: topics are read and laid out one
+// at a time, names come from the symbol file (none without one), text is
+// decoded by the decoder. Read errors are THelpError exceptions.
+class THelpViewSource : public TViewSource {
+ public:
+  THelpViewSource(THelpReader& reader, const TSymbolFile* symbols,
+                  const TTextDecoder& decoder);
+
+  TViewTopic layout(const TTopicAddress& address, int width) override;
+  TTopicAddress firstTopic() override;
+  std::optional<TTopicAddress> nextRecord(
+      const TTopicAddress& address) override;
+  std::vector<TTopicName> names() override;
+  std::optional<int> contextOf(std::string_view name) override;
+  std::string nameOf(int context) override;
+  std::u32string decode(std::string_view bytes, bool inReference) override;
+
+ private:
+  // The address of the record at the offset, with the first context that
+  // leads to it.
+  TTopicAddress recordAddress(std::int32_t offset) const;
+
+  THelpReader& reader_;
+  const TSymbolFile* symbols_;
+  const TTextDecoder& decoder_;
+  std::unordered_map<std::int32_t, int> contextAt_;  // record offset => context
+  // The record read last and where it ends, so that walking on from it
+  // reads it no second time.
+  std::int32_t lastOffset_ = -1;
+  std::int32_t lastEnd_ = -1;
+};

@@ -1,0 +1,313 @@
+// The interactive viewer in a real terminal: tmux runs it at a fixed size,
+// send-keys types and capture-pane reads the screen.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto patience = 5s;  // how long a screen may take to appear
+
+// A fixture source: a first topic longer than the window with references
+// at its top and bottom, one to a name no topic defines.
+constexpr const char* fixtureSource =
+    ".topic Start=1\n"
+    "Start of the test help\n"
+    "\n"
+    "First see {Second} and {Missing topic:Nowhere}.\n"
+    " fixed line 1\n fixed line 2\n fixed line 3\n fixed line 4\n"
+    " fixed line 5\n fixed line 6\n fixed line 7\n fixed line 8\n"
+    " fixed line 9\n fixed line 10\n fixed line 11\n fixed line 12\n"
+    "\n"
+    "The end refers to {Third}.\n"
+    ".topic Second=2\n"
+    "The second topic talks about a unicorn.\n"
+    "\n"
+    "Back to {Start}.\n"
+    ".topic Third=3, Zebra\n"
+    "A wrapped paragraph, long enough to flow again when the window gets\n"
+    "narrower: its words fill the width of the window.\n";
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (char ch : text) {
+    if (ch == '\'') {
+      result += "'\\''";
+    } else {
+      result += ch;
+    }
+  }
+  return result + "'";
+}
+
+// One tmux server of its own, with one window running a shell command.
+class TTmux {
+ public:
+  TTmux()
+      : socket_("koru-view-test-" + std::to_string(::getpid()) + "-" +
+                std::to_string(++sessions_)) {}
+  ~TTmux() { tmux({"kill-server"}); }
+  TTmux(const TTmux&) = delete;
+  TTmux& operator=(const TTmux&) = delete;
+
+  // Starts the command at the size; false when tmux cannot start.
+  bool start(const std::string& command, int width, int height,
+             const std::string& dir) {
+    const testkit::RunResult result =
+        tmux({"new-session", "-d", "-x", std::to_string(width), "-y",
+              std::to_string(height), "-c", dir, "sh -c " + quoted(command)});
+    startError_ = result.err;
+    return result.exitCode == 0;
+  }
+  const std::string& startError() const { return startError_; }
+
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args{"send-keys", "-t", "0"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+  }
+  // Sends bytes as they are, given in hex.
+  void bytes(const std::vector<std::string>& hex) {
+    std::vector<std::string> args{"send-keys", "-t", "0", "-H"};
+    args.insert(args.end(), hex.begin(), hex.end());
+    tmux(args);
+  }
+  void resize(int width, int height) {
+    tmux({"resize-window", "-t", "0", "-x", std::to_string(width), "-y",
+          std::to_string(height)});
+  }
+
+  // The screen as text; with `styled`, with the escape sequences of its
+  // attributes.
+  std::string screen(bool styled = false) {
+    std::vector<std::string> args{"capture-pane", "-p", "-t", "0"};
+    if (styled) args.push_back("-e");
+    return tmux(args).out;
+  }
+  // Waits until the screen holds the text; the screen then.
+  std::string waitFor(const std::string& text, bool styled = false) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::string shown = screen(styled);
+    while (shown.find(text) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+      shown = screen(styled);
+    }
+    if (shown.find(text) == std::string::npos) {
+      ADD_FAILURE() << "the screen never showed " << text << ":\n" << shown;
+    }
+    return shown;
+  }
+
+ private:
+  testkit::RunResult tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"tmux",  "-u", "-L",
+                                 socket_, "-f", "/dev/null"};
+    all.insert(all.end(), args.begin(), args.end());
+    return testkit::runProgram("/usr/bin/env", all, "", "");
+  }
+
+  static inline int sessions_ = 0;
+  std::string socket_;
+  std::string startError_;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The line of the screen (from 0).
+std::string lineOf(const std::string& screen, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) {
+    at = screen.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+class InteractiveViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::writeFile(dir.file("test.txt"), fixtureSource);
+    const testkit::RunResult compiled =
+        testkit::runKoru({"test.txt"}, "", dir.path());
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+  }
+
+  // Runs the viewer with the arguments at the size.
+  void view(const std::string& args, int width = 40, int height = 12) {
+    const std::string command =
+        "LANG=C.UTF-8 TERM=screen " + quoted(KORU_VIEW_BIN) + " " + args;
+    if (!terminal.start(command, width, height, dir.path())) {
+      GTEST_SKIP() << "tmux cannot start: " << terminal.startError();
+    }
+  }
+
+  testkit::ScopedTempDir dir;
+  TTmux terminal;
+};
+
+TEST_F(InteractiveViewer, FirstScreen) {
+  view("test.HLP");
+  const std::string shown = terminal.waitFor("Start #1");
+  EXPECT_EQ(shown,
+            "Start of the test help\n"
+            "\n"
+            "First see Second and Missing topic.\n"
+            " fixed line 1\n"
+            " fixed line 2\n"
+            " fixed line 3\n"
+            " fixed line 4\n"
+            " fixed line 5\n"
+            " fixed line 6\n"
+            " fixed line 7\n"
+            " fixed line 8\n"
+            " Start #1  lines 1-11/17  Tab:next Enter\n");
+  // The first reference is selected, in reverse; the other is highlighted.
+  const std::string styled = terminal.screen(true);
+  EXPECT_TRUE(contains(styled, "\x1b[7mSecond")) << styled;
+  EXPECT_TRUE(contains(styled, "\x1b[1m\x1b[33mMissing")) << styled;
+}
+
+TEST_F(InteractiveViewer, TabMovesTheSelectionAndScrollsToIt) {
+  view("test.HLP");
+  terminal.waitFor("Start #1");
+  terminal.keys({"Tab"});
+  terminal.waitFor("\x1b[7mMissing", true);
+  terminal.keys({"Tab"});
+  std::string shown = terminal.waitFor("lines 7-17/17");
+  EXPECT_EQ(lineOf(shown, 10), "The end refers to Third.") << shown;
+  EXPECT_TRUE(contains(terminal.screen(true), "\x1b[7mThird"));
+  terminal.keys({"Tab"});  // round to the first one, just brought on screen
+  shown = terminal.waitFor("lines 3-13/17");
+  EXPECT_TRUE(contains(terminal.screen(true), "\x1b[7mSecond"));
+  terminal.keys({"BTab"});
+  terminal.waitFor("lines 7-17/17");
+}
+
+TEST_F(InteractiveViewer, FollowingAReferenceAndComingBack) {
+  view("test.HLP");
+  terminal.waitFor("Start #1");
+  terminal.keys({"Down", "Tab"});
+  terminal.keys({"Enter"});
+  std::string shown = terminal.waitFor("No help");
+  terminal.keys({"BSpace"});
+  shown = terminal.waitFor("Start #1  lines 2-12");
+  EXPECT_TRUE(contains(terminal.screen(true), "\x1b[7mMissing"))
+      << "the selection comes back too";
+  terminal.keys({"BTab", "Enter"});
+  shown = terminal.waitFor("Second #2");
+  EXPECT_EQ(lineOf(shown, 0), "The second topic talks about a unicorn.");
+  terminal.keys({"BSpace"});
+  terminal.waitFor("Start #1  lines 2-12");
+  // A click on a reference follows it; Alt-Left goes back.
+  terminal.keys({"Up", "Tab"});
+  terminal.bytes({"1b", "5b", "4d", "20", "2b", "23"});  // press at 10, 2
+  terminal.waitFor("Second #2");
+  terminal.keys({"M-Left"});
+  terminal.waitFor("Start #1");
+}
+
+TEST_F(InteractiveViewer, AMissingTargetShowsTheNoHelpTopic) {
+  view("test.HLP");
+  terminal.waitFor("Start #1");
+  terminal.keys({"Tab", "Enter"});
+  const std::string shown = terminal.waitFor("No help available");
+  EXPECT_EQ(lineOf(shown, 1), " No help available in this context.");
+  EXPECT_EQ(lineOf(shown, 11), " No help: the reference names no topic");
+}
+
+TEST_F(InteractiveViewer, ResizingFlowsTheTextAgain) {
+  view("test.HLP Zebra");
+  std::string shown = terminal.waitFor("Zebra #4");
+  EXPECT_EQ(lineOf(shown, 0), "A wrapped paragraph, long enough to flow");
+  terminal.resize(30, 12);
+  shown = terminal.waitFor("lines 1-5/5");
+  EXPECT_EQ(lineOf(shown, 0), "A wrapped paragraph, long");
+  EXPECT_EQ(lineOf(shown, 1), "enough to flow again when the");
+  terminal.resize(60, 12);
+  shown = terminal.waitFor("lines 1-3/3");
+  EXPECT_EQ(lineOf(shown, 0),
+            "A wrapped paragraph, long enough to flow again when the");
+}
+
+TEST_F(InteractiveViewer, SearchFindsTextInAnotherTopic) {
+  view("test.HLP");
+  terminal.waitFor("Start #1");
+  terminal.keys({"/", "UNICORN"});
+  terminal.waitFor("/UNICORN");
+  terminal.keys({"Enter"});
+  const std::string shown = terminal.waitFor("Second #2");
+  EXPECT_EQ(lineOf(shown, 0), "The second topic talks about a unicorn.");
+  EXPECT_TRUE(contains(terminal.screen(true), "\x1b[30m\x1b[43municorn"));
+  terminal.keys({"/", "dragon", "Enter"});
+  terminal.waitFor("Not found: dragon");
+}
+
+TEST_F(InteractiveViewer, TheIndexListsTheNames) {
+  view("test.HLP");
+  terminal.waitFor("Start #1");
+  terminal.keys({"i"});
+  const std::string shown = terminal.waitFor(" Topics");
+  EXPECT_EQ(lineOf(shown, 1), "  Second  2");
+  EXPECT_EQ(lineOf(shown, 2), "  Start   1");
+  EXPECT_EQ(lineOf(shown, 3), "  Third   3");
+  EXPECT_EQ(lineOf(shown, 4), "  Zebra   4");
+  terminal.keys({"z", "Enter"});
+  terminal.waitFor("Zebra #4  lines");
+}
+
+TEST_F(InteractiveViewer, EveryWayOutRestoresTheTerminal) {
+  struct {
+    std::vector<std::string> keys;  // empty: a termination signal
+    int status;
+  } const cases[] = {
+      {{"q"}, 0},
+      {{"Escape"}, 0},  // a lone Esc, at once
+      {{"C-c"}, 130},
+      {{}, 143},
+  };
+  for (const auto& c : cases) {
+    testkit::ScopedTempDir scratch;
+    TTmux screen;
+    const std::string command = "stty -g >before; LANG=C.UTF-8 TERM=screen " +
+                                quoted(KORU_VIEW_BIN) + " " +
+                                quoted(dir.file("test.HLP")) +
+                                " </dev/tty & echo $! >pid; wait $!; rc=$?; "
+                                "stty -g >after; echo \"[ended $rc]\"; "
+                                "sleep 60";
+    if (!screen.start(command, 40, 12, scratch.path())) {
+      GTEST_SKIP() << "tmux cannot start: " << screen.startError();
+    }
+    screen.waitFor("Start #1");
+    // An escape sequence the viewer does not know does nothing.
+    screen.bytes({"1b", "5b", "31", "3b", "35", "43"});
+    if (c.keys.empty()) {
+      const std::string pid = testkit::readFile(scratch.file("pid"));
+      ::kill(std::stoi(pid), SIGTERM);
+    } else {
+      screen.keys(c.keys);
+    }
+    const std::string shown = screen.waitFor("[ended ");
+    EXPECT_TRUE(contains(shown, "[ended " + std::to_string(c.status) + "]"))
+        << shown;
+    EXPECT_FALSE(contains(shown, "Start of the test help")) << shown;
+    EXPECT_EQ(testkit::readFile(scratch.file("before")),
+              testkit::readFile(scratch.file("after")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "viewer/interactive_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Topics given as display lines, the same at every width; bytes are shown
+// as the characters of the same number.
+class TFakeSource : public TViewSource {
+ public:
+  std::map<int, TViewTopic> topics;  // by context; offset = context
+
+  TViewTopic layout(const TTopicAddress& address, int) override {
+    const auto found = topics.find(address.context);
+    if (found != topics.end()) return found->second;
+    TViewTopic missing;
+    missing.address = {address.context, -1, true};
+    missing.lines = {"", " No help available in this context."};
+    return missing;
+  }
+  TTopicAddress firstTopic() override { return topics.begin()->second.address; }
+  std::optional<TTopicAddress> nextRecord(const TTopicAddress& at) override {
+    const auto next = at.offset < 0
+                          ? topics.begin()
+                          : topics.upper_bound(static_cast<int>(at.offset));
+    if (next == topics.end()) return {};
+    return next->second.address;
+  }
+  std::vector<TTopicName> names() override {
+    return {{"Zeta", 2}, {"alpha", 1}, {"7", 3}};
+  }
+  std::optional<int> contextOf(std::string_view name) override {
+    for (const TTopicName& entry : names()) {
+      if (entry.name == name) return entry.context;
+    }
+    return {};
+  }
+  std::string nameOf(int context) override {
+    for (const TTopicName& entry : names()) {
+      if (entry.context == context) return entry.name;
+    }
+    return {};
+  }
+  std::u32string decode(std::string_view bytes, bool inReference) override {
+    std::u32string text;
+    for (char byte : bytes) {
+      text.push_back(inReference && byte == '\xFF'
+                         ? U' '
+                         : static_cast<unsigned char>(byte));
+    }
+    return text;
+  }
+
+  // A reference given as its line, first byte, length and target.
+  struct TLink {
+    int line, column, span, target;
+  };
+  void add(int context, std::vector<std::string> lines,
+           const std::vector<TLink>& links) {
+    TViewTopic& topic = topics[context];
+    topic.address = {context, context, false};
+    topic.spans.resize(lines.size());
+    topic.lines = std::move(lines);
+    for (const TLink& link : links) {
+      topic.spans[static_cast<std::size_t>(link.line)].push_back(
+          {static_cast<int>(topic.targets.size()), link.column,
+           link.column + link.span});
+      topic.targets.push_back(link.target);
+    }
+  }
+};
+
+TInput key(TKey k) {
+  return {k};
+}
+TInput typed(char32_t ch) {
+  return {TKey::character, ch};
+}
+
+void type(TViewer& viewer, std::u32string_view text) {
+  for (char32_t ch : text) viewer.handle(typed(ch));
+}
+
+std::string rowOf(const TFrame& frame, int row) {
+  std::string text;
+  for (const TFrameCell& cell : frame.rows[static_cast<std::size_t>(row)]) {
+    if (cell.ch != 0) text += static_cast<char>(cell.ch);
+  }
+  return text;
+}
+
+std::string statusOf(const TViewer& viewer) {
+  const TFrame frame = viewer.frame();
+  return rowOf(frame, frame.height - 1);
+}
+
+// Topic 1 has 30 lines with references on lines 2, 20 and 28 (counted from
+// 0); topic 2 is short; topic 3 holds the word "needle" twice.
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() {
+    std::vector<std::string> lines(30, "text");
+    lines[2] = "see alpha here";
+    lines[20] = "zeta";
+    lines[28] = "gone and lost";
+    source.add(1, lines, {{2, 4, 5, 2}, {20, 0, 4, 9}, {28, 9, 4, -1}});
+    source.add(2, {"second topic"}, {});
+    source.add(3, {"a needle", "and a Needle"}, {});
+  }
+  TFakeSource source;
+};
+
+TEST_F(ViewerTest, TabCyclesWithWrapAndKeepsTheSelectionOnScreen) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);  // 9 text rows
+  EXPECT_EQ(viewer.selectedLink(), 0);
+  viewer.handle(key(TKey::tab));
+  EXPECT_EQ(viewer.selectedLink(), 1);
+  EXPECT_EQ(viewer.topRow(), 12);  // row 20 is the last one on screen
+  viewer.handle(key(TKey::tab));
+  EXPECT_EQ(viewer.selectedLink(), 2);
+  viewer.handle(key(TKey::tab));
+  EXPECT_EQ(viewer.selectedLink(), 0);
+  EXPECT_EQ(viewer.topRow(), 2);
+  viewer.handle(key(TKey::backTab));
+  EXPECT_EQ(viewer.selectedLink(), 2);
+  EXPECT_EQ(viewer.topRow(), 20);
+  // Scrolling the selection away selects the first reference shown.
+  viewer.handle(key(TKey::home));
+  EXPECT_EQ(viewer.selectedLink(), 0);
+}
+
+TEST_F(ViewerTest, FollowAndBackRestoreThePlace) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle(key(TKey::tab));
+  viewer.handle(key(TKey::enter));
+  EXPECT_TRUE(viewer.topic().address.missing);
+  EXPECT_NE(statusOf(viewer).find("No help: context 9 has no topic"),
+            std::string::npos);
+  viewer.handle(key(TKey::backspace));
+  EXPECT_EQ(viewer.topic().address.context, 1);
+  EXPECT_EQ(viewer.topRow(), 12);
+  EXPECT_EQ(viewer.selectedLink(), 1);
+  viewer.handle(key(TKey::tab));
+  viewer.handle(key(TKey::enter));
+  EXPECT_NE(statusOf(viewer).find("the reference names no topic"),
+            std::string::npos);
+  viewer.handle(key(TKey::back));
+  viewer.handle(key(TKey::back));
+  EXPECT_NE(statusOf(viewer).find("This is the first topic."),
+            std::string::npos);
+}
+
+TEST_F(ViewerTest, MouseFollowsTheReferenceClicked) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle({TKey::mouse, 0, 2, 3});  // the blank before the reference
+  EXPECT_EQ(viewer.topic().address.context, 1);
+  viewer.handle({TKey::mouse, 0, 2, 4});
+  EXPECT_EQ(viewer.topic().address.context, 2);
+  EXPECT_EQ(statusOf(viewer).rfind(" Zeta #2  lines 1-1/1", 0), 0u);
+}
+
+TEST_F(ViewerTest, SearchGoesOnThroughTheFollowingTopicsAndComesRound) {
+  TViewer viewer(source, {2, 2, false}, 40, 10);
+  viewer.handle(typed(U'/'));
+  type(viewer, U"NEEDLE");
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  TFrame frame = viewer.frame();
+  EXPECT_EQ(frame.rows[0][2].style, TStyle::match);
+  EXPECT_EQ(frame.rows[0][7].style, TStyle::match);
+  viewer.handle(typed(U'n'));
+  frame = viewer.frame();
+  EXPECT_EQ(frame.rows[1][6].style, TStyle::match);
+  viewer.handle(typed(U'n'));  // round through topics 1 and 2, back to 3
+  frame = viewer.frame();
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  EXPECT_EQ(frame.rows[0][2].style, TStyle::match);
+  viewer.handle(typed(U'/'));
+  type(viewer, U"nowhere");
+  viewer.handle(key(TKey::enter));
+  EXPECT_NE(statusOf(viewer).find("Not found: nowhere"), std::string::npos);
+}
+
+TEST_F(ViewerTest, GoToTakesANameBeforeANumber) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle(typed(U'g'));
+  type(viewer, U"7");  // the name "7" is context 3
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  viewer.handle(typed(U'g'));
+  type(viewer, U"2");
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 2);
+  viewer.handle(typed(U'g'));
+  type(viewer, U"44");
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 2);
+  EXPECT_NE(statusOf(viewer).find("Context 44 has no topic."),
+            std::string::npos);
+}
+
+TEST_F(ViewerTest, IndexListsNamesSortedAndOpensTheChosenOne) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle(typed(U'i'));
+  const TFrame frame = viewer.frame();
+  EXPECT_EQ(rowOf(frame, 1).rfind("  7      3 ", 0), 0u);
+  EXPECT_EQ(rowOf(frame, 2).rfind("  alpha  1 ", 0), 0u);
+  EXPECT_EQ(frame.rows[2][0].style, TStyle::chosen);  // the topic shown
+  EXPECT_EQ(rowOf(frame, 3).rfind("  Zeta   2 ", 0), 0u);
+  viewer.handle(typed(U'z'));
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 2);
+}
+
+TEST_F(ViewerTest, ResizeKeepsTheSelectedReferenceOnScreen) {
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle(key(TKey::tab));
+  viewer.handle({TKey::resize, 0, 5, 30});
+  EXPECT_EQ(viewer.selectedLink(), 1);
+  EXPECT_EQ(viewer.topRow(), 17);
+  EXPECT_EQ(viewer.frame().width, 30);
+}
+
+TEST_F(ViewerTest, LeavingGivesTheExitStatus) {
+  struct {
+    TInput input;
+    int status;
+  } const cases[] = {
+      {typed(U'q'), 0},
+      {key(TKey::escape), 0},
+      {key(TKey::interrupt), 130},
+  };
+  for (const auto& c : cases) {
+    TViewer viewer(source, {1, 1, false}, 40, 10);
+    EXPECT_FALSE(viewer.handle(c.input));
+    EXPECT_EQ(viewer.exitStatus(), c.status);
+  }
+  // Esc in a prompt only closes the prompt.
+  TViewer viewer(source, {1, 1, false}, 40, 10);
+  viewer.handle(typed(U'/'));
+  EXPECT_TRUE(viewer.handle(key(TKey::escape)));
+  EXPECT_FALSE(viewer.handle(key(TKey::escape)));
+}
+
+TEST(ScreenRows, LineFeedsTabsAndReferenceBlanks) {
+  TFakeSource source;
+  TViewTopic topic;
+  topic.lines = {"ab\ncd", "x\ty\x01", "see a\xFF" "b", "tail"};
+  // The second reference covers b, the line feed and c.
+  topic.spans = {{{1, 1, 4}}, {}, {{0, 4, 7}}, {}};
+  topic.targets = {1, 2};
+  const std::vector<TRow> rows = screenRows(topic, source);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rowText(rows[0]), U"ab");
+  EXPECT_EQ(rowText(rows[1]), U"cd");
+  EXPECT_EQ(rows[1].line, 0);
+  EXPECT_EQ(rows[0].cells[1].link, 1);
+  EXPECT_EQ(rows[1].cells[0].link, 1);
+  EXPECT_EQ(rows[1].cells[1].link, -1);
+  EXPECT_EQ(rowText(rows[2]), U"x       y\uFFFD");
+  EXPECT_EQ(rowText(rows[3]), U"see a b");
+  EXPECT_EQ(rows[3].cells[3].link, -1);
+  EXPECT_EQ(rows[3].cells[4].link, 0);
+  EXPECT_EQ(rows[3].cells[6].link, 0);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "viewer/screen_curses.h"
+
+#include <ncursesw/curses.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Milliseconds to wait after an Esc for the rest of an escape sequence: long
+// enough for a terminal's burst, short enough that a lone Esc acts at once.
+constexpr int escapeDelay = 25;
+constexpr int longestSequence = 16;
+
+constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t caughtSignal = 0;
+SCREEN* activeScreen = nullptr;
+std::array<struct sigaction, endingSignals.size()> previousActions;
+
+enum : short { linkPair = 1, matchPair = 2 };
+
+extern "C" void noteSignal(int signal) {
+  caughtSignal = signal;
+}
+
+void restoreTerminal() {
+  if (activeScreen == nullptr) return;
+  endwin();
+  delscreen(activeScreen);
+  activeScreen = nullptr;
+}
+
+// No SA_RESTART: a signal interrupts the wait for a key, so that read()
+// can return and the screen can be taken down in order.
+void catchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < endingSignals.size(); ++i) {
+    sigaction(endingSignals[i], &action, &previousActions[i]);
+  }
+}
+
+void releaseEndingSignals() {
+  for (std::size_t i = 0; i < endingSignals.size(); ++i) {
+    sigaction(endingSignals[i], &previousActions[i], nullptr);
+  }
+}
+
+attr_t attributesOf(TStyle style) {
+  const bool colour = has_colors();
+  switch (style) {
+    case TStyle::text:
+      return A_NORMAL;
+    case TStyle::link:
+      return colour ? (COLOR_PAIR(linkPair) | A_BOLD) : (A_BOLD | A_UNDERLINE);
+    case TStyle::selected:
+      return A_REVERSE;
+    case TStyle::match:
+      return colour ? (COLOR_PAIR(matchPair) | A_BOLD) : (A_STANDOUT | A_BOLD);
+    case TStyle::status:
+      return A_REVERSE;
+    case TStyle::chosen:
+      return A_REVERSE | A_BOLD;
+  }
+  return A_NORMAL;
+}
+
+short pairOf(TStyle style) {
+  if (!has_colors()) return 0;
+  if (style == TStyle::link) return linkPair;
+  if (style == TStyle::match) return matchPair;
+  return 0;
+}
+
+// The key of an ncurses function-key code.
+TKey functionKey(int code) {
+  switch (code) {
+    case KEY_UP:
+      return TKey::up;
+    case KEY_DOWN:
+      return TKey::down;
+    case KEY_LEFT:
+      return TKey::left;
+    case KEY_RIGHT:
+      return TKey::right;
+    case KEY_PPAGE:
+      return TKey::pageUp;
+    case KEY_NPAGE:
+      return TKey::pageDown;
+    case KEY_HOME:
+      return TKey::home;
+    case KEY_END:
+      return TKey::end;
+    case KEY_BTAB:
+      return TKey::backTab;
+    case KEY_ENTER:
+      return TKey::enter;
+    case KEY_BACKSPACE:
+      return TKey::backspace;
+    default:
+      break;
+  }
+  // Keys the terminal description names beyond the standard set.
+  const char* name = keyname(code);
+  if (name != nullptr && std::string(name) == "kLFT3") return TKey::back;
+  return TKey::none;
+}
+
+TInput mouseInput() {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return {};
+  if ((event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0) {
+    return {TKey::mouse, 0, event.y, event.x};
+  }
+  if ((event.bstate & BUTTON4_PRESSED) != 0) return {TKey::wheelUp};
+  if ((event.bstate & BUTTON5_PRESSED) != 0) return {TKey::wheelDown};
+  return {};
+}
+
+// What follows an Esc: the rest of its sequence, read without waiting, since
+// ncurses has already waited for it. An Esc before a function key the
+// terminal description knows is that key with Alt.
+TInput afterEscape() {
+  nodelay(stdscr, TRUE);
+  std::u32string rest;
+  TInput input{TKey::escape};
+  while (rest.size() < longestSequence) {
+    wint_t ch = 0;
+    const int kind = get_wch(&ch);
+    if (kind == ERR) break;
+    if (kind == KEY_CODE_YES) {
+      input = {rest.empty() && ch == KEY_LEFT ? TKey::back : TKey::none};
+      rest.clear();
+      break;
+    }
+    rest.push_back(static_cast<char32_t>(ch));
+    const bool introducer = rest.size() == 1 && (ch == L'[' || ch == L'O');
+    if (rest.size() == 1 && !introducer) break;
+    // A CSI sequence ends with its final byte, an SS3 one after one more.
+    if (rest.size() > 1 && (rest[0] == U'O' || (ch >= 0x40 && ch <= 0x7E))) {
+      break;
+    }
+  }
+  nodelay(stdscr, FALSE);
+  if (!rest.empty()) input = {escapeSequence(rest)};
+  return input;
+}
+
+TInput characterInput(wint_t ch) {
+  switch (ch) {
+    case L'\t':
+      return {TKey::tab};
+    case L'\n':
+    case L'\r':
+      return {TKey::enter};
+    case 8:
+    case 127:
+      return {TKey::backspace};
+    case 3:
+      return {TKey::interrupt};
+    case 27:
+      return afterEscape();
+    default:
+      break;
+  }
+  if (ch < 0x20 || ch == 0x7F) return {};
+  return {TKey::character, static_cast<char32_t>(ch)};
+}
+
+}  // namespace
+
+TCursesScreen::TCursesScreen() {
+  if (activeScreen != nullptr) throw std::runtime_error("the screen is in use");
+  // The short delay must be set before the terminal is started.
+  set_escdelay(escapeDelay);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    throw std::runtime_error("cannot use the terminal (is TERM set?)");
+  }
+  activeScreen = screen;
+  static const bool restoreAtExit = std::atexit(restoreTerminal) == 0;
+  (void)restoreAtExit;
+  caughtSignal = 0;
+  catchEndingSignals();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+    init_pair(linkPair, COLOR_YELLOW, -1);
+    init_pair(matchPair, COLOR_BLACK, COLOR_YELLOW);
+  }
+}
+
+TCursesScreen::~TCursesScreen() {
+  restoreTerminal();
+  releaseEndingSignals();
+}
+
+int TCursesScreen::width() const {
+  return COLS;
+}
+
+int TCursesScreen::height() const {
+  return LINES;
+}
+
+void TCursesScreen::draw(const TFrame& frame) {
+  erase();
+  for (int y = 0; y < frame.height && y < LINES; ++y) {
+    const std::vector<TFrameCell>& row =
+        frame.rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < frame.width && x < COLS; ++x) {
+      const TFrameCell& cell = row[static_cast<std::size_t>(x)];
+      if (cell.ch == 0) continue;
+      const wchar_t text[2] = {static_cast<wchar_t>(cell.ch), 0};
+      cchar_t shown{};
+      setcchar(&shown, text, attributesOf(cell.style), pairOf(cell.style),
+               nullptr);
+      mvadd_wch(y, x, &shown);
+    }
+  }
+  refresh();
+}
+
+TInput TCursesScreen::read() {
+  while (true) {
+    wint_t ch = 0;
+    errno = 0;
+    const int kind = get_wch(&ch);
+    if (caughtSignal != 0) return {TKey::interrupt};
+    if (kind == ERR) {
+      if (errno == EINTR) continue;
+      return {TKey::escape};  // the terminal is gone: leave as with Esc
+    }
+    if (kind == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) return {TKey::resize, 0, LINES, COLS};
+      if (ch == KEY_MOUSE) return mouseInput();
+      return {functionKey(static_cast<int>(ch))};
+    }
+    return characterInput(ch);
+  }
+}
+
+int TCursesScreen::endingSignal() {
+  return caughtSignal;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the interactive viewer reads a help file through: topics laid out at a
+// width, the names of the topics and the topic records in file order. The
+// viewer holds one laid-out topic at a time.
+
+// Where a topic comes from: a context number, a topic record found by its
+// file offset (search visits records no context reaches), or the substitute
+// topic shown for a reference whose target has no topic.
+struct TTopicAddress {
+  int context = -1;          // -1 when the topic has no context
+  std::int64_t offset = -1;  // file offset of the topic record, -1 if unknown
+  bool missing = false;      // the substitute topic, for a missing `context`
+
+  bool operator==(const TTopicAddress&) const = default;
+};
+
+// The part of a cross reference that lies on one display line, in bytes of
+// the line: a reference that a line break cuts has a part on each line.
+struct TViewSpan {
+  int link = 0;  // the reference's number in the topic
+  int begin = 0;
+  int end = 0;
+};
+
+// A topic laid out at one width: its display lines as bytes (a line may
+// hold a line feed at very small widths), where each line begins in the
+// topic text (empty when unknown), the parts of cross references on each
+// line, left to right, and each reference's target context (-1 for a name
+// that was never defined).
+struct TViewTopic {
+  TTopicAddress address;
+  std::vector<std::string> lines;
+  std::vector<std::int64_t> positions;
+  std::vector<std::vector<TViewSpan>> spans;
+  std::vector<int> targets;
+};
+
+// A topic name and the context it stands for.
+struct TTopicName {
+  std::string name;
+  int context = -1;
+};
+
+class TViewSource {
+ public:
+  virtual ~TViewSource() = default;
+
+  // The topic at the address laid out at the width; a context without a
+  // topic gives the substitute topic with `missing` set in its address.
+  virtual TViewTopic layout(const TTopicAddress& address, int width) = 0;
+  // The topic a viewer opens with when nothing is asked for.
+  virtual TTopicAddress firstTopic() = 0;
+  // The topic record after the one at the address, in file order, or none
+  // after the last one. An address without an offset gives the first record.
+  virtual std::optional<TTopicAddress> nextRecord(
+      const TTopicAddress& address) = 0;
+  // Every named topic and every context with a topic, for the index list.
+  virtual std::vector<TTopicName> names() = 0;
+  // The context of a topic name, if the name is known.
+  virtual std::optional<int> contextOf(std::string_view name) = 0;
+  // A name of the context for the status line; empty when it has none.
+  virtual std::string nameOf(int context) = 0;
+  // The bytes as characters, in the help file's encoding; inside a cross
+  // reference the byte that stands for a blank is a blank.
+  virtual std::u32string decode(std::string_view bytes,
+                                bool inReference = false) = 0;
+};
