@@ -27,6 +27,7 @@ run: build/release/frontend/koru
 	build/release/frontend/koru $(EXAMPLE) $(RUN_DIR)/guide.HLP </dev/null
 	@ls -l $(RUN_DIR)
 	@cat $(RUN_DIR)/guide.H 2>/dev/null || true
+	@echo "To read it: build/release/viewer/koru-view $(RUN_DIR)/guide.HLP"
 
 test:
 	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKORU_WERROR=$(WERROR)

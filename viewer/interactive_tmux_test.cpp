@@ -270,6 +270,34 @@ TEST_F(InteractiveViewer, TheIndexListsTheNames) {
   terminal.waitFor("Zebra #4  lines");
 }
 
+TEST_F(InteractiveViewer, TextIsDecodedAsTheEncodingSays) {
+  testkit::writeFile(dir.file("coded.txt"),
+                     ".topic Coded=1\n"
+                     "caf\xE9 and Gr\xC3\xBC\xC3\x9F"
+                     "e, see {two words:Coded}\n");
+  ASSERT_EQ(testkit::runKoru({"coded.txt"}, "", dir.path()).exitCode, 0);
+  struct {
+    std::string args;
+    std::string line;
+  } const cases[] = {
+      // Not UTF-8: the lone byte is the replacement character. The blanks
+      // of a reference show as blanks.
+      {"coded.HLP", "caf\uFFFD and Gr\u00FC\u00DFe, see two words"},
+      {"--encoding latin1 coded.HLP", "caf\u00E9 and Gr\u00C3\u00BC\u00C3"},
+  };
+  for (const auto& c : cases) {
+    TTmux screen;
+    if (!screen.start(
+            "LANG=C.UTF-8 TERM=screen " + quoted(KORU_VIEW_BIN) + " " + c.args,
+            40, 12, dir.path())) {
+      GTEST_SKIP() << "tmux cannot start: " << screen.startError();
+    }
+    EXPECT_EQ(lineOf(screen.waitFor("Coded #1"), 0).substr(0, c.line.size()),
+              c.line)
+        << c.args;
+  }
+}
+
 TEST_F(InteractiveViewer, EveryWayOutRestoresTheTerminal) {
   struct {
     std::vector<std::string> keys;  // empty: a termination signal

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cwctype>
 
+#include "viewer/text_decoder.h"
+
 namespace {
 
 // The status line's key hints, most useful first: the end is cut off on a
@@ -46,23 +48,7 @@ std::u32string number(long long value) {
 
 std::string utf8(std::u32string_view text) {
   std::string bytes;
-  for (char32_t ch : text) {
-    if (ch < 0x80) {
-      bytes += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      bytes += static_cast<char>(0xC0 | (ch >> 6));
-      bytes += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (ch >> 12));
-      bytes += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | (ch >> 18));
-      bytes += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
+  for (char32_t ch : text) TTextDecoder::appendUtf8(ch, bytes);
   return bytes;
 }
 
