@@ -95,18 +95,20 @@ class TTmux {
     if (styled) args.push_back("-e");
     return tmux(args).out;
   }
-  // Waits until the screen holds the text; the screen then.
+  // Waits until the screen holds the text and has stopped changing (a
+  // capture may fall in the middle of drawing); the screen then.
   std::string waitFor(const std::string& text, bool styled = false) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     std::string shown = screen(styled);
-    while (shown.find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
-      shown = screen(styled);
+      const std::string again = screen(styled);
+      if (again == shown && shown.find(text) != std::string::npos) {
+        return shown;
+      }
+      shown = again;
     }
-    if (shown.find(text) == std::string::npos) {
-      ADD_FAILURE() << "the screen never showed " << text << ":\n" << shown;
-    }
+    ADD_FAILURE() << "the screen never showed " << text << ":\n" << shown;
     return shown;
   }
 
