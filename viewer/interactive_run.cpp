@@ -56,8 +56,9 @@ int browse(TViewSource& source, const TTopicAddress& start) {
 TTopicAddress startAddress(TViewSession& session, const TViewOptions& options,
                            TViewSource& source) {
   if (options.topics.size() > 1) {
-    throw TUsageError("the viewer shows one topic at a time (--print shows "
-                      "several)");
+    throw TUsageError(
+        "the viewer shows one topic at a time (--print shows "
+        "several)");
   }
   if (options.context >= 0) return {options.context, -1, false};
   if (!options.topics.empty()) {

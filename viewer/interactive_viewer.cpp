@@ -645,7 +645,7 @@ void TViewer::drawIndex(TFrame& frame) const {
     std::u32string line = U"  " + indexLabel(entry);
     line.resize(longest + 4, U' ');
     line += number(names_[static_cast<std::size_t>(entry)].context);
-    std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(i + 1)];
+    std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(i) + 1];
     const TStyle style = entry == indexCursor_ ? TStyle::chosen : TStyle::text;
     if (style == TStyle::chosen) {
       for (TFrameCell& cell : out) cell.style = style;
@@ -689,7 +689,8 @@ void TViewer::drawStatus(TFrame& frame) const {
   std::u32string text = U" ";
   if (!message_.empty()) text += message_ + U"  ";
   if (mode_ == TMode::index) {
-    text += number(indexCursor_ + 1) + U"/" + number(names_.size());
+    text += number(indexCursor_ + 1) + U"/" +
+            number(static_cast<long long>(names_.size()));
     if (!typed_.empty()) text += U"  " + typed_;
   } else {
     text += statusTopic();

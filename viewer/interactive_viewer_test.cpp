@@ -247,7 +247,10 @@ TEST_F(ViewerTest, LeavingGivesTheExitStatus) {
 TEST(ScreenRows, LineFeedsTabsAndReferenceBlanks) {
   TFakeSource source;
   TViewTopic topic;
-  topic.lines = {"ab\ncd", "x\ty\x01", "see a\xFF" "b", "tail"};
+  topic.lines = {"ab\ncd", "x\ty\x01",
+                 "see a\xFF"
+                 "b",
+                 "tail"};
   // The second reference covers b, the line feed and c.
   topic.spans = {{{1, 1, 4}}, {}, {{0, 4, 7}}, {}};
   topic.targets = {1, 2};

@@ -75,8 +75,8 @@ std::vector<TRow> screenRows(const TViewTopic& topic, TViewSource& source) {
         row.position = topic.positions[line] + static_cast<std::int64_t>(begin);
       }
       for (const TPiece& piece : piecesOf(begin, end, spans)) {
-        const std::string_view text =
-            std::string_view(bytes).substr(piece.begin, piece.end - piece.begin);
+        const std::string_view text = std::string_view(bytes).substr(
+            piece.begin, piece.end - piece.begin);
         appendChars(row, source.decode(text, piece.link >= 0), piece.link);
       }
       rows.push_back(std::move(row));
