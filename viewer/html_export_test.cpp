@@ -192,6 +192,27 @@ TEST(HtmlExport, ReferencesWithoutATopicAreMarkedNotLinked) {
       << site.page("Intro.html");
 }
 
+TEST(HtmlExport, LinksPastTheFirst64KBOfATopicStayInPlace) {
+  // About 70 KB of text before the last link, whose stored start is its
+  // position less 65536; a link in each paragraph on the way (the stored
+  // start cannot tell a link 64 KB further on without one).
+  std::string source = ".topic A\n";
+  const std::string line(239, 'x');
+  for (int paragraph = 0; paragraph < 18; ++paragraph) {
+    source += "{B}\n";
+    for (int i = 0; i < 16; ++i) source += line + "\n";
+    source += "\n";
+  }
+  source += "end {B} here\n.topic B\nx\n";
+  SiteFixture site(source);
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  const std::string page = site.page("A.html");
+  EXPECT_NE(page.find("end <a href=\"B.html\">B</a> here"), std::string::npos);
+  EXPECT_EQ(htmltest::attributeValues(page, "href").size(), 3u + 19u)
+      << "style, contents, next and the links";
+  EXPECT_EQ(page.find("x<a"), std::string::npos) << "a link inside the x's";
+}
+
 TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
   SiteFixture site(".topic A\nTo {B}.\n.topic B\nTo {A}.\n");
   std::filesystem::remove(site.dir.file("help.H"));
