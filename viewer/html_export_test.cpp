@@ -225,6 +225,14 @@ TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
       std::string::npos);
   EXPECT_NE(site.page("topic-2.html").find("<h1>Topic 2</h1>"),
             std::string::npos);
+
+  // One that is there but is no symbol file is named.
+  testkit::writeFile(site.dir.file("help.H"), "not symbols\n");
+  const testkit::RunResult run = site.exportSite();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("help.H"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with("; topics are named by number\n")) << run.err;
+  EXPECT_TRUE(site.files().count("topic-1.html"));
 }
 
 TEST(HtmlExport, ReplacesOnlyItsOwnSites) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "helpfile/help_check.h"
+#include "platform/file_system.h"
 #include "viewer/html_site.h"
 #include "viewer/view_session.h"
 
@@ -21,7 +22,13 @@ int runHtml(const TViewOptions& options) {
   }
   TViewSession session(options);
   std::span<const TSymbol> names;
-  if (session.symbols() != nullptr) names = session.symbols()->symbols();
+  if (session.symbols() != nullptr) {
+    names = session.symbols()->symbols();
+  } else if (pathExists(symbolFileBeside(options.helpFile))) {
+    // A symbol file that is there but unreadable must not pass unnoticed.
+    std::fprintf(stderr, "koru-view: %s; topics are named by number\n",
+                 session.symbolProblem().c_str());
+  }
   const std::string warning =
       writeHtmlSite(session.reader(), names, session.decoder(),
                     {options.outDir, options.title, options.force});
