@@ -1,0 +1,121 @@
+#include "decompile/decompiler.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "decompile/source_writer.h"
+
+namespace {
+
+constexpr std::int64_t positionCycle = 65536;
+
+std::string topicLabel(const std::vector<TNamedContext>& names) {
+  if (names.empty()) return "the topic without a name";
+  return "topic " + names.front().name;
+}
+
+// The references of the topic, each with its offset from 0 in the topic
+// text. A position known only modulo 65536 that would put a link inside
+// the one before it lies a cycle further on.
+std::vector<TReference> topicReferences(const THelpTopic& topic) {
+  const std::vector<std::int64_t> positions = linkPositions(topic);
+  std::vector<TReference> references(positions.size());
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const THelpLink& link = topic.links[i];
+    std::int64_t offset = positions[i] - 1;
+    while (offset < end) offset += positionCycle;
+    references[i] = {offset, link.span,
+                     static_cast<std::uint16_t>(link.target)};
+    end = offset + link.span;
+  }
+  return references;
+}
+
+void writeParagraphs(const THelpTopic& topic, TSourceWriter& writer) {
+  std::vector<TReference> references = topicReferences(topic);
+  std::size_t next = 0;
+  std::int64_t base = 0;
+  for (const THelpParagraph* para = topic.firstPara; para != nullptr;
+       para = para->nextPara) {
+    const std::int64_t end = base + para->textLen;
+    const std::size_t first = next;
+    while (next < references.size() && references[next].offset < end) {
+      references[next].offset -= base;
+      ++next;
+    }
+    writer.paragraph(para->text(), para->wordWrap,
+                     std::span(references).subspan(first, next - first),
+                     base);
+    base = end;
+  }
+  if (next < references.size())
+    throw TInexpressible(references[next].offset,
+                         "a reference past the end of the text");
+}
+
+}  // namespace
+
+void checkIndexShape(const THelpReader& reader) {
+  std::span<const std::int32_t> index = reader.index();
+  std::size_t expected = 0;
+  for (std::size_t c = 0; c < index.size(); ++c) {
+    if (index[c] >= 0) expected = (c + 10) / 10 * 10;
+    if (index[c] < -1)
+      throw reader.error(reader.header().indexPosition,
+                         "index entry " + std::to_string(c) + " holds " +
+                             std::to_string(index[c]) +
+                             ", neither a record offset nor -1");
+  }
+  if (index.size() != expected)
+    throw reader.error(reader.header().indexPosition,
+                       "the index has " + std::to_string(index.size()) +
+                           " entries where koru writes " +
+                           std::to_string(expected));
+}
+
+void decompileHelp(THelpReader& reader, TNamePlan& plan,
+                   const TSourceSink& sink) {
+  TSourceWriter writer(plan);
+  std::set<std::int32_t> unvisited;
+  for (const std::int32_t offset : reader.index())
+    if (offset >= 0) unvisited.insert(offset);
+  bool first = true;
+  reader.forEachRecord([&](THelpRecord& record) {
+    unvisited.erase(record.offset);
+    const std::vector<TNamedContext> names = plan.namesFor(record.offset);
+    try {
+      if (names.empty()) {
+        if (first) {
+          writer.droppedFirstLine();
+        } else {
+          writer.emptyLine();
+          writer.namelessTopicLine();
+        }
+      } else {
+        if (!first) writer.emptyLine();
+        writer.headerLine(plan.headerLine(names));
+      }
+      writeParagraphs(*record.topic, writer);
+    } catch (const TInexpressible& e) {
+      throw reader.error(record.offset,
+                         topicLabel(names) + ": " + e.what() +
+                             " (text position " +
+                             std::to_string(e.position() + 1) + ")");
+    } catch (const std::runtime_error& e) {
+      if (dynamic_cast<const THelpError*>(&e) != nullptr) throw;
+      throw reader.error(record.offset, topicLabel(names) + ": " + e.what());
+    }
+    first = false;
+    sink(writer.text());
+    writer.text().clear();
+  });
+  if (first) throw reader.error(12, "the file holds no topic");
+  if (!unvisited.empty())
+    throw reader.error(*unvisited.begin(),
+                       "an index entry leads to no topic record");
+  writer.finish();
+  sink(writer.text());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "decompile/source_writer.h"
+
+// A topic name with its context number, as a symbol file lists it.
+struct TNamedContext {
+  std::string name;
+  int context = 0;
+};
+
+// Which topic names go into which header, so that koru numbers them and
+// indexes the topics as the help file has them.
+//
+// Every context number of the index gets its names from the symbol file,
+// or a generated one ("Topic" and the number, with "_" added while that is
+// taken) when the file names none. The topic the index reaches keeps the
+// first of a number's names; the others go to a topic before it that the
+// index does not reach, since a later topic took its number. Which names
+// go where does not change a byte of the help file or the symbol file: a
+// name's number, not its place, decides both.
+class TNamePlan : public TTargetNames {
+ public:
+  // `index` holds the record offset of each context, -1 for none. Throws
+  // std::runtime_error for a name no header can define.
+  TNamePlan(std::span<const std::int32_t> index,
+            std::vector<TNamedContext> symbols);
+
+  // The names of the topic record at the offset, in header order; none
+  // for a topic without a name. Asked once per record, in file order.
+  std::vector<TNamedContext> namesFor(std::int32_t offset);
+  // The header line for the names of the next topic, with "=N" wherever
+  // the running number would not give N. Throws std::runtime_error when
+  // it does not fit on a line.
+  std::string headerLine(const std::vector<TNamedContext>& names);
+
+  std::span<const std::string> namesOf(int context) const override;
+  bool defines(std::string_view name) const override;
+
+  // Contexts that got a generated name.
+  int inventedNames() const { return invented; }
+  // Symbol file names whose numbers have no topic; they are left out.
+  const std::vector<TNamedContext>& namesWithoutTopic() const {
+    return orphans;
+  }
+
+ private:
+  std::map<int, std::vector<std::string>> byContext;
+  std::unordered_set<std::string> allNames;
+  // Record offset -> the contexts the index gives it.
+  std::multimap<std::int32_t, int> reached;
+  // Contexts with names to spare, by the offset of the topic they reach.
+  std::set<std::pair<std::int32_t, int>> spares;
+  std::set<int> sparesGiven;
+  std::vector<TNamedContext> orphans;
+  int invented = 0;
+  std::int64_t counter = 2;
+};
+
+// True when a header can define the name: one run of letters, digits and
+// underscores, or one other character that is not a blank.
+bool headerToken(std::string_view name);

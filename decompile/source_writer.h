@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Topic text that no help source can produce. The position is the offset of
+// the byte concerned in the topic text (from 0), or -1.
+class TInexpressible : public std::runtime_error {
+ public:
+  TInexpressible(std::int64_t position, const std::string& text);
+  std::int64_t position() const { return at; }
+
+ private:
+  std::int64_t at;
+};
+
+// The context number a placeholder link holds: a name never defined.
+inline constexpr std::uint16_t placeholderTarget = 0xFFFF;
+
+// A cross reference of one paragraph.
+struct TReference {
+  std::int64_t offset = 0;  // its first character, from 0 in the paragraph
+  int span = 0;
+  std::uint16_t target = placeholderTarget;  // context number
+};
+
+// The names a reference can lead through.
+class TTargetNames {
+ public:
+  virtual ~TTargetNames() = default;
+  // The names that have the context number, in byte order; empty for none.
+  virtual std::span<const std::string> namesOf(int context) const = 0;
+  // True when a header of the source defines the name.
+  virtual bool defines(std::string_view name) const = 0;
+};
+
+// Writes help source lines that koru reads back as exactly the given topic
+// text. Lines end in CR LF, so a carriage return that ends a line's text is
+// kept. The bytes accumulate in text(); the caller may move them out
+// between calls.
+//
+// koru reads at most 255 characters at a time: a physical line of exactly
+// 255 is followed by an extra empty line, and a longer one is read as
+// several lines. A line of 255 characters is therefore continued on the
+// same physical line by the next one, or ended where an empty line comes
+// next anyway; before a header the extra empty line is harmless.
+class TSourceWriter {
+ public:
+  explicit TSourceWriter(const TTargetNames& names) : targets(names) {}
+
+  // The line that koru drops when the text before the first header becomes
+  // a topic without a name.
+  void droppedFirstLine();
+  // A topic header line.
+  void headerLine(std::string_view line);
+  // A line beginning with byte 26: the topic after it has no name.
+  void namelessTopicLine();
+  // An empty line between topics, for the reader's eye.
+  void emptyLine();
+  // The lines of one paragraph: the empty lines that begin it, then its
+  // text broken into lines. `base` is the paragraph's offset in the topic
+  // text, for the positions in errors. References are in text order and
+  // lie within the paragraph. Throws TInexpressible.
+  void paragraph(std::string_view text, bool wrapped,
+                 std::span<const TReference> references, std::int64_t base);
+  // Ends the last line.
+  void finish();
+
+  std::string& text() { return out; }
+
+ private:
+  void piece(std::string_view raw, bool startsTopic);
+
+  const TTargetNames& targets;
+  std::string out;
+  // The last line has 255 characters and no line end yet.
+  bool fullLinePending = false;
+};

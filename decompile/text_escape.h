@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decompile/source_writer.h"
+
+// The source bytes of a paragraph's text from `first` on, as if it were one
+// line: every reference written in braces and every literal "{" as the
+// reference scan needs it. The bytes of a line of the paragraph are a
+// stretch of these, because what a character needs does not depend on
+// where lines break: the character before a line's first one is a blank or
+// a line feed, which leaves the scan as a line start does.
+//
+// The scan passes over the character after a doubled brace and resumes at
+// the last character of a reference's text (at the one before an empty
+// reference), so:
+//   "{"            => "{{"
+//   "{{"           => "{{{"    (the second one is passed over)
+//   "a{b" + link   => "a{b" must not end in "{" when it is a link text
+//   "{" + link     => inexpressible (the link's brace would be passed over)
+//   "{{" + link    => "{{{" + "{link}"
+class TEscapedText {
+ public:
+  // Throws TInexpressible; positions are offsets in the paragraph plus
+  // base.
+  TEscapedText(std::string_view text, std::size_t first,
+               std::span<const TReference> references,
+               const TTargetNames& names, std::int64_t base);
+
+  const std::string& raw() const { return bytes; }
+  // Where the source bytes of the text position begin, references that
+  // start there included.
+  std::size_t unitStart(std::size_t position) const {
+    return unitStarts[position];
+  }
+  // Where the source byte of the character at the position is; npos inside
+  // a reference's text.
+  std::size_t charAt(std::size_t position) const { return chars[position]; }
+
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+ private:
+  std::string bytes;
+  std::vector<std::size_t> unitStarts;
+  std::vector<std::size_t> chars;
+};
+
+// The source of one reference, "{text}" or "{text:Name}", for its text as
+// stored (blanks as byte 255). Throws TInexpressible at `position`.
+std::string referenceSource(std::string_view text, std::uint16_t target,
+                            const TTargetNames& names, std::int64_t position);
+
+// The target written for a placeholder when its text is a name the source
+// defines: it can never be a topic name, since it is not one token.
+inline constexpr std::string_view undefinedTarget = "(undefined)";
