@@ -1,0 +1,189 @@
+// The decompiler's promise, checked against the real binaries: for every
+// source koru compiles, compiling the decompiled help file gives the same
+// help file and, with the symbol file, the same symbol file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/random_source.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class TNames { fromSymbolFile, invented };
+
+struct TRoundTrip {
+  bool compiled = false;  // koru took the source
+  std::string failure;    // empty when the property holds
+};
+
+// compile -> decompile -> compile, in a fresh directory.
+TRoundTrip roundTrip(const std::string& source, TNames names) {
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("source.txt"), source);
+  // Without names the symbol file is written under another name, so the
+  // decompiler finds none beside the help file.
+  const std::string symbols = names == TNames::invented ? "other.H" : "a.H";
+  testkit::RunResult first =
+      testkit::runKoru({"source.txt", "a.HLP", symbols}, "", dir.path());
+  if (first.exitCode != 0) return {};
+  std::vector<std::string> args = {"a.HLP", "-o", "back.txt"};
+  testkit::RunResult back =
+      testkit::runProgram(DECOMPILE_BIN, args, "", dir.path());
+  if (back.exitCode != 0)
+    return {true, "koru-decompile ended with " +
+                      std::to_string(back.exitCode) + ": " + back.err};
+  fs::create_directory(dir.file("again"));
+  testkit::RunResult second = testkit::runKoru(
+      {"../back.txt", "a.HLP", symbols}, "", dir.file("again"));
+  if (second.exitCode != 0)
+    return {true, "the decompiled source does not compile: " + second.out};
+  if (testkit::readFile(dir.file("a.HLP")) !=
+      testkit::readFile(dir.file("again/a.HLP")))
+    return {true, "the help files differ"};
+  if (names == TNames::fromSymbolFile &&
+      testkit::readFile(dir.file(symbols)) !=
+          testkit::readFile(dir.file("again/" + symbols)))
+    return {true, "the symbol files differ"};
+  return {true, {}};
+}
+
+void expectRoundTrip(const std::string& what, const std::string& source,
+                     TNames names = TNames::fromSymbolFile) {
+  TRoundTrip result = roundTrip(source, names);
+  EXPECT_TRUE(result.compiled) << what << ": koru refuses the source";
+  EXPECT_EQ(result.failure, "") << what;
+}
+
+std::vector<fs::path> filesIn(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  return files;
+}
+
+// One construct each, in the forms that are easy to get wrong.
+struct TSourceCase {
+  const char* what;
+  const char* source;
+};
+
+const TSourceCase constructCases[] = {
+    {"names out of order, explicit and repeated numbers",
+     ".topic B=20, A\nb\n.topic C=5\nc {B} {A}\n.topic D=20\nd\n.topic E\n"},
+    {"several names, one number taken twice",
+     ".topic A=7, B=7, C\nx\n.topic D=7\ny {B}\n"},
+    {"undefined references and placeholders named like topics",
+     ".topic A\n{Nowhere} {A:Missing} {see it:Nowhere}\n.topic Missing2\n"},
+    {"every brace case",
+     ".topic A\n{{ {{{ {{{{ {{x} {{{A} {{{{A} a{{\n{a}{A} {} {:A} a}b "
+     "{x:A}{{\n{{{{{\n"},
+    {"reference texts with blanks, colons after the brace, byte 255",
+     ".topic A\n{a b c:A}: x {\xff:A} {\xff} \xff\n"},
+    {"empty lines before, between and after paragraphs",
+     ".topic A\n\n\nfirst\n\n\n second\n third\n\nfourth\n\n\n"},
+    {"text before the first header",
+     "dropped\n\nkept {A}\n fixed\n.topic A\ntext\n"},
+    {"only text before any header", "dropped\nkept\n"},
+    {"empty source", ""},
+    {"byte-26 lines start topics without a name",
+     ".topic A\na\n\x1a junk\nnameless {A}\n\x1a\n.topic B\nb\n\x1a\n"},
+    {"CR LF and CR CR LF line ends",
+     ".topic A\r\nline\r\r\n more\r\r\n\r\nlast\r\n"},
+    {"lone carriage returns inside lines", ".topic A\na\rb\r c\n x\ry\r\n"},
+    {"topics without text", ".topic A\n.topic B\n\n\n.topic C\n"},
+    {"punctuation and digit names",
+     ".topic +, 123, =\n{+} {x:123} {=}\n.topic ,=9\n{,}\n"},
+    {"a full stop and byte 26 after a run of blanks",
+     ".topic A\nword   .dot  \x1a x .\n"},
+    {"the largest context number", ".topic A=65529, B=0\n{A} {B}\n"},
+};
+
+TEST(RoundTrip, EveryConstruct) {
+  for (const TSourceCase& c : constructCases) expectRoundTrip(c.what, c.source);
+}
+
+// Lines at and around the 255 characters the reader takes at a time.
+TEST(RoundTrip, LongLines) {
+  for (const std::size_t length : {253u, 254u, 255u, 256u, 300u, 510u, 511u}) {
+    const std::string word(length, 'w');
+    std::string blanks;
+    for (std::size_t i = 0; i < length; ++i) blanks += i % 7 == 6 ? ' ' : 'b';
+    for (const std::string& text : {word, blanks, " " + word, " " + blanks}) {
+      for (const char* end : {"\n", "\r\r\n"}) {
+        const std::string what = std::to_string(length) + " characters";
+        expectRoundTrip(what, ".topic A\n" + text + end + "next\n");
+        expectRoundTrip(what, ".topic A\n" + text + end + " fixed\n");
+        expectRoundTrip(what, ".topic A\n" + text + end + "\nafter\n");
+        expectRoundTrip(what, ".topic A\n" + text + end + ".topic B\n");
+      }
+    }
+  }
+}
+
+TEST(RoundTrip, Guide) {
+  expectRoundTrip("guide.txt",
+                  testkit::readFile(fs::path(PROJECT_DIR) / "examples" /
+                                    "guide.txt"));
+}
+
+// Sources the fuzzer starts from; some are refused by koru on purpose.
+TEST(RoundTrip, FuzzCorpus) {
+  for (const fs::path& file :
+       filesIn(fs::path(PROJECT_DIR) / "fuzz" / "corpus" / "compile")) {
+    TRoundTrip result = roundTrip(testkit::readFile(file), TNames::fromSymbolFile);
+    EXPECT_EQ(result.failure, "") << file.filename();
+  }
+}
+
+// The benchmark's sources at small sizes, with topics of more than 64 KB,
+// links forward and backward; bench/decompile runs them at full size.
+TEST(RoundTrip, BenchSources) {
+  testkit::ScopedTempDir dir;
+  for (const char* variant : {"", "--backward", "--forward"}) {
+    std::vector<std::string> args = {"700000", "3"};
+    if (*variant != '\0') args.push_back(variant);
+    testkit::RunResult gen =
+        testkit::runProgram(GEN_HELP_SOURCE, args, "", dir.path());
+    ASSERT_EQ(gen.exitCode, 0) << gen.err;
+    expectRoundTrip(std::string("bench source ") + variant, gen.out);
+  }
+}
+
+// Invented names keep the help file the same.
+TEST(RoundTrip, WithoutSymbolFile) {
+  for (const TSourceCase& c : constructCases)
+    expectRoundTrip(c.what, c.source, TNames::invented);
+}
+
+class RandomSources : public testing::TestWithParam<int> {};
+
+TEST_P(RandomSources, RoundTrip) {
+  constexpr int perGroup = 60;
+  int compiled = 0;
+  for (int i = 0; i < perGroup; ++i) {
+    const auto seed = static_cast<std::uint64_t>(GetParam() * perGroup + i);
+    const TNames names = seed % 5 == 4 ? TNames::invented : TNames::fromSymbolFile;
+    TRoundTrip result = roundTrip(testkit::randomHelpSource(seed), names);
+    compiled += result.compiled;
+    // An invented name can be longer than the one it stands for, and so
+    // push a line past what koru reads as one; that is said, not hidden.
+    if (names == TNames::invented &&
+        result.failure.find("a line longer than 255 characters") !=
+            std::string::npos)
+      continue;
+    EXPECT_EQ(result.failure, "") << "seed " << seed << ":\n"
+                                  << testkit::randomHelpSource(seed);
+  }
+  // The generator is meant to write sources koru takes.
+  EXPECT_GT(compiled, perGroup * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSources, testing::Range(0, 5));
+
+}  // namespace
