@@ -12,9 +12,10 @@ bool usableTarget(std::string_view name) {
   return name.find('}') == std::string_view::npos;
 }
 
-// What a reference's text may hold: the first ":" would split it, the first
-// "}" would end it, and a blank is stored as byte 255 by the compiler, so a
-// stored blank comes from no source.
+// What a reference's text may hold: "{{" would make a literal brace of its
+// start, the first ":" would split it, the first "}" would end it, and a
+// blank is stored as byte 255 by the compiler, so a stored blank comes from
+// no source.
 void checkReferenceText(std::string_view text, std::int64_t position) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto at = position + static_cast<std::int64_t>(i);
@@ -31,6 +32,9 @@ void checkReferenceText(std::string_view text, std::int64_t position) {
         break;
     }
   }
+  // "{{" is a literal brace, not a reference.
+  if (!text.empty() && text.front() == '{')
+    throw TInexpressible(position, "a reference text that begins with \"{\"");
   if (!text.empty() && text.back() == '{')
     throw TInexpressible(position + static_cast<std::int64_t>(text.size()) - 1,
                          "a reference text that ends in \"{\"");

@@ -20,7 +20,7 @@
 // reference), so:
 //   "{"            => "{{"
 //   "{{"           => "{{{"    (the second one is passed over)
-//   "a{b" + link   => "a{b" must not end in "{" when it is a link text
+//   link text      => must neither begin nor end in "{"
 //   "{" + link     => inexpressible (the link's brace would be passed over)
 //   "{{" + link    => "{{{" + "{link}"
 class TEscapedText {

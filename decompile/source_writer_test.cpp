@@ -1,0 +1,243 @@
+// The source writer against koru's own paragraph reader: whatever text the
+// writer accepts, the reader turns its lines back into exactly that text
+// and those references; what it refuses, it refuses with a reason.
+
+#include "decompile/source_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "translate/line_reader.h"
+#include "translate/paragraph_reader.h"
+#include "translate/source_stream.h"
+
+namespace {
+
+// Context 3 is A or B, 4 is C, 7 only through D ("}" cannot follow a
+// colon).
+class TFakeNames : public TTargetNames {
+ public:
+  std::span<const std::string> namesOf(int context) const override {
+    auto it = names.find(context);
+    if (it == names.end()) return {};
+    return it->second;
+  }
+  bool defines(std::string_view name) const override {
+    for (const auto& [context, list] : names)
+      for (const std::string& n : list)
+        if (n == name) return true;
+    return false;
+  }
+  int contextOf(const std::string& name) const {
+    for (const auto& [context, list] : names)
+      for (const std::string& n : list)
+        if (n == name) return context;
+    return placeholderTarget;
+  }
+
+ private:
+  std::map<int, std::vector<std::string>> names = {
+      {3, {"A", "B"}}, {4, {"C"}}, {7, {"D", "}"}}};
+};
+
+struct TParagraph {
+  std::string text;
+  bool wrapped = true;
+  std::vector<TReference> references;
+};
+
+// The lines the writer gives for the paragraph, or the reason it refuses.
+std::string writeParagraph(const TParagraph& p, bool& refused) {
+  TFakeNames names;
+  TSourceWriter writer(names);
+  refused = false;
+  try {
+    writer.paragraph(p.text, p.wrapped, p.references, 0);
+  } catch (const TInexpressible& e) {
+    refused = true;
+    return e.what();
+  }
+  writer.finish();
+  return writer.text();
+}
+
+// What koru's reader makes of the lines; empty text when it finds no
+// paragraph or more than one.
+TParagraph readBack(const std::string& source) {
+  TFakeNames names;
+  TSourceStream stream(source);
+  resetLineReader();
+  TLinkList links;
+  std::int32_t offset = 0;
+  TParagraph result;
+  std::unique_ptr<THelpParagraph> para = collectParagraph(stream, offset, links);
+  if (para == nullptr) return result;
+  if (collectParagraph(stream, offset, links) != nullptr) return result;
+  result.text = std::string(para->text());
+  result.wrapped = para->wordWrap;
+  for (std::int32_t i = 0; i < links.count(); ++i) {
+    const TLinkNote* note = links.noteAt(i);
+    result.references.push_back(
+        {note->textPos - 1, note->textSpan,
+         static_cast<std::uint16_t>(names.contextOf(note->target))});
+  }
+  return result;
+}
+
+void expectSame(const TParagraph& p, const TParagraph& back,
+                const std::string& source) {
+  ASSERT_EQ(back.text, p.text) << source;
+  EXPECT_EQ(back.wrapped, p.wrapped) << source;
+  ASSERT_EQ(back.references.size(), p.references.size()) << source;
+  for (std::size_t i = 0; i < p.references.size(); ++i) {
+    EXPECT_EQ(back.references[i].offset, p.references[i].offset) << source;
+    EXPECT_EQ(back.references[i].span, p.references[i].span) << source;
+    EXPECT_EQ(back.references[i].target, p.references[i].target) << source;
+  }
+}
+
+struct TWriteCase {
+  const char* what;
+  TParagraph paragraph;
+  const char* expected;  // the source lines, or the reason for refusing
+};
+
+const TWriteCase writeCases[] = {
+    {"a reference named by its text", {"see A ", true, {{4, 1, 3}}},
+     "see {A}\r\n"},
+    {"a reference through another name", {"see it ", true, {{4, 2, 3}}},
+     "see {it:A}\r\n"},
+    {"blanks of a reference text come back from byte 255",
+     {"a\xff" "b ", true, {{0, 3, 4}}}, "{a b:C}\r\n"},
+    {"a placeholder whose text no topic has", {"Nowhere ", true, {{0, 7}}},
+     "{Nowhere}\r\n"},
+    {"a placeholder whose text is a topic name", {"A ", true, {{0, 1}}},
+     "{A:(undefined)}\r\n"},
+    {"a name holding } is passed over for another", {"x ", true, {{0, 1, 7}}},
+     "{x:D}\r\n"},
+    {"literal braces", {"{ {{ {{{ ", true, {}}, "{{ {{{ {{{{{\r\n"},
+    {"a doubled brace before a reference", {"{{A ", true, {{2, 1, 3}}},
+     "{{{{A}\r\n"},
+    {"an empty reference", {"ab ", true, {{1, 0, 4}}}, "a{:C}b\r\n"},
+    {"leading empty lines, fixed lines", {"\n\n a\n b\n", false, {}},
+     "\r\n\r\n a\r\n b\r\n"},
+    {"a carriage return that ends a line", {"a\r b\r ", true, {}},
+     "a\r b\r\r\n"},
+    {"a line feed inside wrapped text", {"a\nb ", true, {}},
+     "reason: a line feed inside wrapped text"},
+    {"a break at the last blank of a run, never before a full stop",
+     {std::string(70, 'a') + "   .b   c ", true, {}},
+     nullptr},
+    {"a literal brace before a reference", {"{A ", true, {{1, 1, 3}}},
+     "reason: a literal \"{\" directly before a reference"},
+    {"a reference text ending in a brace", {"a{ ", true, {{0, 2, 3}}},
+     "reason: a reference text that ends in \"{\""},
+    {"a reference text beginning with a brace", {"{a ", true, {{0, 2, 3}}},
+     "reason: a reference text that begins with \"{\""},
+    {"a reference text holding a colon", {"a:b ", true, {{0, 3, 3}}},
+     "reason: a reference text that holds a colon"},
+    {"a reference text holding a closing brace", {"a}b ", true, {{0, 3, 3}}},
+     "reason: a reference text that holds a \"}\""},
+    {"a reference across a line end", {" ab\n cd\n", false, {{2, 3, 3}}},
+     "reason: a reference would have to cross a line end"},
+    {"a stored blank inside a reference", {"a b ", true, {{0, 3, 3}}},
+     "reason: a blank inside a reference"},
+    {"wrapped text beginning with a full stop", {".a ", true, {}},
+     "reason: a line would have to begin with a full stop"},
+    {"wrapped text beginning with byte 26", {"\x1a" "a ", true, {}},
+     "reason: a line would have to begin with byte 26"},
+    {"wrapped text beginning with a blank", {" a ", true, {}},
+     "reason: a line would have to begin with a blank"},
+    {"an empty reference rescues a full stop", {".a ", true, {{0, 0, 3}}},
+     "{:A}.a\r\n"},
+    {"fixed text beginning otherwise", {"a\n", false, {}},
+     "reason: a line of fixed text that does not begin with a blank"},
+    {"an empty line inside fixed text", {" a\n\n b\n", false, {}},
+     "reason: a line of fixed text that does not begin with a blank"},
+    {"a word of 256 characters", {std::string(256, 'w') + " ", true, {}},
+     "reason: a line longer than 255 characters"},
+    {"a NUL byte", {std::string("a\0b ", 4), true, {}}, "reason: a NUL byte"},
+    {"a reference to a number no topic has", {"x ", true, {{0, 1, 9}}},
+     "reason: a reference to context 9, which no topic has"},
+    {"only empty lines", {"\n\n", true, {}},
+     "reason: a paragraph of empty lines only"},
+};
+
+TEST(SourceWriter, Cases) {
+  for (const TWriteCase& c : writeCases) {
+    bool refused = false;
+    const std::string written = writeParagraph(c.paragraph, refused);
+    if (c.expected != nullptr) {
+      EXPECT_EQ((refused ? "reason: " : "") + written, c.expected) << c.what;
+    }
+    if (!refused) expectSame(c.paragraph, readBack(written), written);
+  }
+}
+
+// A line of exactly 255 characters is continued on the same physical line,
+// or ended where an empty line follows anyway.
+TEST(SourceWriter, FullLines) {
+  const std::string full(255, 'x');
+  TFakeNames names;
+  TSourceWriter writer(names);
+  writer.paragraph(full + " " + full + " ", true, {}, 0);
+  writer.paragraph("\n " + std::string(254, 'y') + "\n", false, {}, 0);
+  writer.finish();
+  // The second full line's end reads as the empty line that begins the
+  // fixed paragraph.
+  EXPECT_EQ(writer.text(),
+            full + full + "\r\n " + std::string(254, 'y') + "\r\n");
+}
+
+// Random text from the bytes that matter, with random references: the
+// writer must never give lines that read back differently.
+TEST(SourceWriter, RandomTextReadsBack) {
+  std::mt19937_64 rng(12345);
+  const std::string alphabet = "ab {{}:.\x1a\xff\r\n  {{";
+  const std::uint16_t targets[] = {3, 4, 7, placeholderTarget};
+  int written = 0;
+  for (int round = 0; round < 20000; ++round) {
+    TParagraph p;
+    p.wrapped = rng() % 2 == 0;
+    p.text.assign(rng() % 3, '\n');
+    const std::size_t length = 1 + rng() % (rng() % 8 == 0 ? 600 : 40);
+    // Mostly text a source could give: fixed lines begin with a blank,
+    // wrapped text holds no line feed.
+    const bool plausible = rng() % 4 != 0;
+    if (!p.wrapped && plausible) p.text += ' ';
+    while (p.text.size() < length) {
+      char c = alphabet[rng() % alphabet.size()];
+      if (plausible && c == '\n' && p.wrapped) c = 'a';
+      p.text += c;
+      if (plausible && c == '\n') p.text += ' ';
+    }
+    p.text += p.wrapped ? ' ' : '\n';
+    std::int64_t at = 0;
+    while (rng() % 3 != 0) {
+      at += static_cast<std::int64_t>(rng() % 8);
+      const int span = static_cast<int>(rng() % 4);
+      if (at + span > static_cast<std::int64_t>(p.text.size())) break;
+      p.references.push_back({at, span, targets[rng() % 4]});
+      at += span;
+    }
+    bool refused = false;
+    const std::string source = writeParagraph(p, refused);
+    if (refused) continue;
+    ++written;
+    expectSame(p, readBack(source), source);
+    if (testing::Test::HasFailure()) {
+      for (const TReference& r : p.references)
+        ADD_FAILURE() << "reference " << r.offset << " " << r.span << " "
+                      << r.target;
+      break;
+    }
+  }
+  // Enough of the random texts are expressible to test something.
+  EXPECT_GT(written, 1000) << "of 20000";
+}
+
+}  // namespace
