@@ -34,6 +34,26 @@ std::vector<TReference> topicReferences(const THelpTopic& topic) {
   return references;
 }
 
+// The text each link covers, or an empty one where it leaves its paragraph.
+std::vector<std::string> linkTexts(const THelpTopic& topic,
+                                   const std::vector<std::int64_t>& positions) {
+  std::vector<std::string> texts(positions.size());
+  std::size_t next = 0;
+  std::int64_t base = 0;
+  for (const THelpParagraph* para = topic.firstPara;
+       para != nullptr && next < positions.size(); para = para->nextPara) {
+    const std::string_view text = para->text();
+    const std::int64_t end = base + para->textLen;
+    for (; next < positions.size() && positions[next] - 1 < end; ++next) {
+      const auto at = static_cast<std::size_t>(positions[next] - 1 - base);
+      const auto span = static_cast<std::size_t>(topic.links[next].span);
+      if (at + span <= text.size()) texts[next] = text.substr(at, span);
+    }
+    base = end;
+  }
+  return texts;
+}
+
 void writeParagraphs(const THelpTopic& topic, TSourceWriter& writer) {
   std::vector<TReference> references = topicReferences(topic);
   std::size_t next = 0;
@@ -74,6 +94,20 @@ void checkIndexShape(const THelpReader& reader) {
                        "the index has " + std::to_string(index.size()) +
                            " entries where koru writes " +
                            std::to_string(expected));
+}
+
+void inventNames(THelpReader& reader, TNamePlan& plan) {
+  if (plan.inventing()) {
+    reader.forEachRecord([&](THelpRecord& record) {
+      const THelpTopic& topic = *record.topic;
+      const std::vector<std::int64_t> positions = linkPositions(topic);
+      std::vector<std::string> texts = linkTexts(topic, positions);
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        plan.noteReference(static_cast<std::uint16_t>(topic.links[i].target),
+                           texts[i]);
+    });
+  }
+  plan.inventNames();
 }
 
 void decompileHelp(THelpReader& reader, TNamePlan& plan,

@@ -14,6 +14,10 @@ using TSourceSink = std::function<void(std::string_view bytes)>;
 // Throws THelpError.
 void checkIndexShape(const THelpReader& reader);
 
+// Invents names for the contexts the plan has none for, from the texts of
+// the references to them (a pass over every record when there are any).
+void inventNames(THelpReader& reader, TNamePlan& plan);
+
 // Writes a help source that koru compiles back to the records of the help
 // file, walking them in file order (topics the index no longer reaches
 // included), with names from the plan. Only one topic is held at a time.

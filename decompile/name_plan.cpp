@@ -64,15 +64,50 @@ TNamePlan::TNamePlan(std::span<const std::int32_t> index,
     if (index[c] < 0) continue;
     const int context = static_cast<int>(c);
     std::vector<std::string>& names = byContext[context];
+    reached.emplace(index[c], context);
     if (names.empty()) {
-      names.push_back(generatedName(context, allNames));
-      allNames.insert(names.back());
-      ++invented;
+      unnamed[context];
+      continue;
     }
     std::sort(names.begin(), names.end());
-    reached.emplace(index[c], context);
     if (names.size() > 1) spares.emplace(index[c], context);
   }
+}
+
+void TNamePlan::noteReference(int context, std::string_view text) {
+  constexpr std::size_t textsKept = 8;
+  auto it = unnamed.find(context);
+  if (it == unnamed.end() || text.empty() || !wordChar(text[0]) ||
+      !headerToken(text))
+    return;
+  for (auto& [seen, count] : it->second) {
+    if (seen == text) {
+      ++count;
+      return;
+    }
+  }
+  if (it->second.size() < textsKept) it->second.emplace_back(text, 1);
+}
+
+void TNamePlan::inventNames() {
+  for (auto& [context, texts] : unnamed) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) {
+                       return a.second > b.second;
+                     });
+    std::string name;
+    for (const auto& [text, count] : texts) {
+      if (allNames.count(text) == 0) {
+        name = text;
+        break;
+      }
+    }
+    if (name.empty()) name = generatedName(context, allNames);
+    allNames.insert(name);
+    byContext[context].push_back(std::move(name));
+    ++invented;
+  }
+  unnamed.clear();
 }
 
 std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {

@@ -21,9 +21,11 @@ struct TNamedContext {
 // Which topic names go into which header, so that koru numbers them and
 // indexes the topics as the help file has them.
 //
-// Every context number of the index gets its names from the symbol file,
-// or a generated one ("Topic" and the number, with "_" added while that is
-// taken) when the file names none. The topic the index reaches keeps the
+// Every context number of the index gets its names from the symbol file.
+// One the file does not name gets an invented name: the text its references
+// show most often, when that can be a name ("{Editor}" was most likely
+// written for a topic named Editor), or else "Topic" and the number, with
+// "_" added while that is taken. The topic the index reaches keeps the
 // first of a number's names; the others go to a topic before it that the
 // index does not reach, since a later topic took its number. Which names
 // go where does not change a byte of the help file or the symbol file: a
@@ -31,9 +33,18 @@ struct TNamedContext {
 class TNamePlan : public TTargetNames {
  public:
   // `index` holds the record offset of each context, -1 for none. Throws
-  // std::runtime_error for a name no header can define.
+  // std::runtime_error for a name no header can define. Before the plan is
+  // used, names are invented: give inventing() the text of references to
+  // the contexts that need them, then call inventNames().
   TNamePlan(std::span<const std::int32_t> index,
             std::vector<TNamedContext> symbols);
+
+  // True when some context has no name yet.
+  bool inventing() const { return !unnamed.empty(); }
+  // A reference to the context shows the text (blanks as byte 255).
+  void noteReference(int context, std::string_view text);
+  // Gives every context still without a name its invented one.
+  void inventNames();
 
   // The names of the topic record at the offset, in header order; none
   // for a topic without a name. Asked once per record, in file order.
@@ -63,6 +74,9 @@ class TNamePlan : public TTargetNames {
   std::set<int> sparesGiven;
   std::vector<TNamedContext> orphans;
   int invented = 0;
+  // Contexts without names, with the texts their references show and how
+  // often; a few texts per context are enough to find the usual one.
+  std::map<int, std::vector<std::pair<std::string, int>>> unnamed;
   std::int64_t counter = 2;
 };
 

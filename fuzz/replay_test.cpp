@@ -60,4 +60,9 @@ TEST(FuzzReplay, ViewerEndsCleanlyOnEveryInput) {
   replay("view", VIEW_FUZZ, {0, 1});
 }
 
+// A source round-trips (0) or koru refuses it (1).
+TEST(FuzzReplay, DecompiledSourcesCompileBackOnEveryInput) {
+  replay("round_trip", ROUND_TRIP_FUZZ, {0, 1});
+}
+
 }  // namespace
