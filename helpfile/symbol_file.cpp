@@ -65,8 +65,10 @@ class TSymbolScanner {
   std::string_view nameAfterPrefix() {
     at += 2;
     if (at < source.size() && isWordChar(source[at])) return word();
-    if (at >= source.size() || source[at] == ' ' || source[at] == '\r' ||
-        source[at] == '\n') {
+    // Any other byte but a blank or a line end is a name of its own: koru
+    // takes a tab or a lone carriage return as one.
+    if (at >= source.size() || source[at] == ' ' || source[at] == '\n' ||
+        source[at] == '\b' || source.substr(at).starts_with("\r\n")) {
       refuse("a name after hc");
     }
     return source.substr(at++, 1);
@@ -176,6 +178,7 @@ void TSymbolFile::parse(std::string_view text) {
     scan.skip();
     braced = true;
   }
+  symbolForm = braced ? TSymbolForm::cEnum : TSymbolForm::constList;
   while (scan.more() && scan.startsWith("hc")) {
     const int line = scan.line();
     std::string name(scan.nameAfterPrefix());

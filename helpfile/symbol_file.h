@@ -22,6 +22,13 @@
 
 #include "helpfile/help_reader.h"
 
+// The form a symbol file is written in, as koru's --symbol-form names it.
+enum class TSymbolForm {
+  none,       // an empty file: either form, when no name is defined
+  constList,  // "const" and the names: --symbol-form=const, the default
+  cEnum,      // a header with an enum: --symbol-form=c
+};
+
 struct TSymbol {
   std::string name;  // the topic name, without the "hc" prefix
   int context = 0;
@@ -36,6 +43,8 @@ class TSymbolFile {
   TSymbolFile(const std::string& path, std::string_view text);
 
   const std::string& path() const { return fileName; }
+  // The form the file is written in.
+  TSymbolForm form() const { return symbolForm; }
   // The names in file order.
   std::span<const TSymbol> symbols() const { return all; }
   // The context number of the name, or -1 when the file does not name it.
@@ -47,6 +56,7 @@ class TSymbolFile {
   void parse(std::string_view text);
 
   std::string fileName;
+  TSymbolForm symbolForm = TSymbolForm::none;
   std::vector<TSymbol> all;
   std::map<std::string, int, std::less<>> byName;
 };

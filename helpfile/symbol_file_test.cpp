@@ -47,8 +47,23 @@ TEST(SymbolFile, ReadsBothFormsLeniently) {
       {"punctuation names",
        "const\r\n  hc+ = 5,\r\n  hc= = 6,\r\n  hc\t = 7;",
        {{"+", 5}, {"=", 6}, {"\t", 7}}},
+      // koru takes a carriage return inside a line as a name too.
+      {"carriage return name",
+       "const\r\n  hc\r                   = 3;\r\n",
+       {{"\r", 3}}},
   };
   for (const auto& c : cases) EXPECT_EQ(namesIn(c.text), c.names) << c.name;
+}
+
+TEST(SymbolFile, TellsItsForm) {
+  EXPECT_EQ(TSymbolFile("x.H", "").form(), TSymbolForm::none);
+  EXPECT_EQ(TSymbolFile("x.H", "const\r\n  hcA = 3;\r\n").form(),
+            TSymbolForm::constList);
+  EXPECT_EQ(TSymbolFile("x.H",
+                        "#ifndef X_H\n#define X_H\nenum { hcA = 3 };\n"
+                        "#endif\n")
+                .form(),
+            TSymbolForm::cEnum);
 }
 
 TEST(SymbolFile, AnswersByNameAndByContext) {
