@@ -18,7 +18,8 @@ std::string topicLabel(const std::vector<TNamedContext>& names) {
 
 // The references of the topic, each with its offset from 0 in the topic
 // text. A position known only modulo 65536 that would put a link inside
-// the one before it lies a cycle further on.
+// the one before it lies a cycle further on; sharing the last character of
+// the one before is koru's own doing (see TReferenceJoin).
 std::vector<TReference> topicReferences(const THelpTopic& topic) {
   const std::vector<std::int64_t> positions = linkPositions(topic);
   std::vector<TReference> references(positions.size());
@@ -26,7 +27,9 @@ std::vector<TReference> topicReferences(const THelpTopic& topic) {
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const THelpLink& link = topic.links[i];
     std::int64_t offset = positions[i] - 1;
-    while (offset < end) offset += positionCycle;
+    const bool shares =
+        i > 0 && references[i - 1].span >= 2 && offset == end - 1;
+    while (offset < end && !shares) offset += positionCycle;
     references[i] = {offset, link.span,
                      static_cast<std::uint16_t>(link.target)};
     end = offset + link.span;
@@ -67,8 +70,7 @@ void writeParagraphs(const THelpTopic& topic, TSourceWriter& writer) {
       ++next;
     }
     writer.paragraph(para->text(), para->wordWrap,
-                     std::span(references).subspan(first, next - first),
-                     base);
+                     std::span(references).subspan(first, next - first), base);
     base = end;
   }
   if (next < references.size())
@@ -134,10 +136,10 @@ void decompileHelp(THelpReader& reader, TNamePlan& plan,
       }
       writeParagraphs(*record.topic, writer);
     } catch (const TInexpressible& e) {
-      throw reader.error(record.offset,
-                         topicLabel(names) + ": " + e.what() +
-                             " (text position " +
-                             std::to_string(e.position() + 1) + ")");
+      throw reader.error(record.offset, topicLabel(names) + ": " + e.what() +
+                                            " (text position " +
+                                            std::to_string(e.position() + 1) +
+                                            ")");
     } catch (const std::runtime_error& e) {
       if (dynamic_cast<const THelpError*>(&e) != nullptr) throw;
       throw reader.error(record.offset, topicLabel(names) + ": " + e.what());

@@ -91,10 +91,9 @@ void TNamePlan::noteReference(int context, std::string_view text) {
 
 void TNamePlan::inventNames() {
   for (auto& [context, texts] : unnamed) {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const auto& a, const auto& b) {
-                       return a.second > b.second;
-                     });
+    std::stable_sort(
+        texts.begin(), texts.end(),
+        [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string name;
     for (const auto& [text, count] : texts) {
       if (allNames.count(text) == 0) {

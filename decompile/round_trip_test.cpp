@@ -36,8 +36,8 @@ TRoundTrip roundTrip(const std::string& source, TNames names) {
   testkit::RunResult back =
       testkit::runProgram(DECOMPILE_BIN, args, "", dir.path());
   if (back.exitCode != 0)
-    return {true, "koru-decompile ended with " +
-                      std::to_string(back.exitCode) + ": " + back.err};
+    return {true, "koru-decompile ended with " + std::to_string(back.exitCode) +
+                      ": " + back.err};
   fs::create_directory(dir.file("again"));
   testkit::RunResult second = testkit::runKoru(
       {"../back.txt", "a.HLP", symbols}, "", dir.file("again"));
@@ -127,16 +127,16 @@ TEST(RoundTrip, LongLines) {
 }
 
 TEST(RoundTrip, Guide) {
-  expectRoundTrip("guide.txt",
-                  testkit::readFile(fs::path(PROJECT_DIR) / "examples" /
-                                    "guide.txt"));
+  expectRoundTrip("guide.txt", testkit::readFile(fs::path(PROJECT_DIR) /
+                                                 "examples" / "guide.txt"));
 }
 
 // Sources the fuzzer starts from; some are refused by koru on purpose.
 TEST(RoundTrip, FuzzCorpus) {
   for (const fs::path& file :
        filesIn(fs::path(PROJECT_DIR) / "fuzz" / "corpus" / "compile")) {
-    TRoundTrip result = roundTrip(testkit::readFile(file), TNames::fromSymbolFile);
+    TRoundTrip result =
+        roundTrip(testkit::readFile(file), TNames::fromSymbolFile);
     EXPECT_EQ(result.failure, "") << file.filename();
   }
 }
@@ -168,7 +168,8 @@ TEST_P(RandomSources, RoundTrip) {
   int compiled = 0;
   for (int i = 0; i < perGroup; ++i) {
     const auto seed = static_cast<std::uint64_t>(GetParam() * perGroup + i);
-    const TNames names = seed % 5 == 4 ? TNames::invented : TNames::fromSymbolFile;
+    const TNames names =
+        seed % 5 == 4 ? TNames::invented : TNames::fromSymbolFile;
     TRoundTrip result = roundTrip(testkit::randomHelpSource(seed), names);
     compiled += result.compiled;
     // An invented name can be longer than the one it stands for, and so

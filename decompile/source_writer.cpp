@@ -56,13 +56,17 @@ void TSourceWriter::droppedFirstLine() {
         true);
 }
 
-void TSourceWriter::headerLine(std::string_view line) { piece(line, true); }
+void TSourceWriter::headerLine(std::string_view line) {
+  piece(line, true);
+}
 
 void TSourceWriter::namelessTopicLine() {
   piece(std::string_view(&endMarkByte, 1), true);
 }
 
-void TSourceWriter::emptyLine() { piece({}, false); }
+void TSourceWriter::emptyLine() {
+  piece({}, false);
+}
 
 void TSourceWriter::finish() {
   if (fullLinePending) out += "\r\n";
@@ -74,8 +78,8 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
                               std::int64_t base) {
   if (text.empty()) throw TInexpressible(base, "an empty paragraph");
   if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-    throw TInexpressible(
-        base + (static_cast<const char*>(nul) - text.data()), "a NUL byte");
+    throw TInexpressible(base + (static_cast<const char*>(nul) - text.data()),
+                         "a NUL byte");
   const std::size_t first = leadingLineFeeds(text);
   if (first == text.size())
     throw TInexpressible(base, "a paragraph of empty lines only");
@@ -85,14 +89,16 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   const std::size_t last = text.size() - 1;
   if (wrapped) {
     if (text[last] != ' ')
-      throw TInexpressible(at(last), "wrapped text that does not end in a "
-                                     "blank");
+      throw TInexpressible(at(last),
+                           "wrapped text that does not end in a "
+                           "blank");
     const std::size_t feed = text.find('\n', first);
     if (feed != std::string_view::npos)
       throw TInexpressible(at(feed), "a line feed inside wrapped text");
   } else if (text[last] != '\n') {
-    throw TInexpressible(at(last), "fixed text that does not end in a line "
-                                   "feed");
+    throw TInexpressible(at(last),
+                         "fixed text that does not end in a line "
+                         "feed");
   }
   const TEscapedText escaped(text, first, references, targets, base);
   const std::string& raw = escaped.raw();
@@ -107,8 +113,9 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
       const std::size_t end = text.find('\n', start);
       std::string_view line = lineSource(start, end);
       if (line.empty() || line[0] != ' ')
-        throw TInexpressible(at(start), "a line of fixed text that does not "
-                                        "begin with a blank");
+        throw TInexpressible(at(start),
+                             "a line of fixed text that does not "
+                             "begin with a blank");
       if (line.size() > readLimit)
         throw TInexpressible(at(start), "a line longer than 255 characters");
       piece(line, false);

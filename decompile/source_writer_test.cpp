@@ -74,7 +74,8 @@ TParagraph readBack(const std::string& source) {
   TLinkList links;
   std::int32_t offset = 0;
   TParagraph result;
-  std::unique_ptr<THelpParagraph> para = collectParagraph(stream, offset, links);
+  std::unique_ptr<THelpParagraph> para =
+      collectParagraph(stream, offset, links);
   if (para == nullptr) return result;
   if (collectParagraph(stream, offset, links) != nullptr) return result;
   result.text = std::string(para->text());
@@ -107,63 +108,101 @@ struct TWriteCase {
 };
 
 const TWriteCase writeCases[] = {
-    {"a reference named by its text", {"see A ", true, {{4, 1, 3}}},
+    {"a reference named by its text",
+     {"see A ", true, {{4, 1, 3}}},
      "see {A}\r\n"},
-    {"a reference through another name", {"see it ", true, {{4, 2, 3}}},
+    {"a reference through another name",
+     {"see it ", true, {{4, 2, 3}}},
      "see {it:A}\r\n"},
     {"blanks of a reference text come back from byte 255",
-     {"a\xff" "b ", true, {{0, 3, 4}}}, "{a b:C}\r\n"},
-    {"a placeholder whose text no topic has", {"Nowhere ", true, {{0, 7}}},
+     {"a\xff"
+      "b ",
+      true,
+      {{0, 3, 4}}},
+     "{a b:C}\r\n"},
+    {"a placeholder whose text no topic has",
+     {"Nowhere ", true, {{0, 7}}},
      "{Nowhere}\r\n"},
-    {"a placeholder whose text is a topic name", {"A ", true, {{0, 1}}},
+    {"a placeholder whose text is a topic name",
+     {"A ", true, {{0, 1}}},
      "{A:(undefined)}\r\n"},
-    {"a name holding } is passed over for another", {"x ", true, {{0, 1, 7}}},
+    {"a name holding } is passed over for another",
+     {"x ", true, {{0, 1, 7}}},
      "{x:D}\r\n"},
     {"literal braces", {"{ {{ {{{ ", true, {}}, "{{ {{{ {{{{{\r\n"},
-    {"a doubled brace before a reference", {"{{A ", true, {{2, 1, 3}}},
+    {"a doubled brace before a reference",
+     {"{{A ", true, {{2, 1, 3}}},
      "{{{{A}\r\n"},
     {"an empty reference", {"ab ", true, {{1, 0, 4}}}, "a{:C}b\r\n"},
-    {"leading empty lines, fixed lines", {"\n\n a\n b\n", false, {}},
+    {"leading empty lines, fixed lines",
+     {"\n\n a\n b\n", false, {}},
      "\r\n\r\n a\r\n b\r\n"},
-    {"a carriage return that ends a line", {"a\r b\r ", true, {}},
+    {"a carriage return that ends a line",
+     {"a\r b\r ", true, {}},
      "a\r b\r\r\n"},
-    {"a line feed inside wrapped text", {"a\nb ", true, {}},
+    {"a line feed inside wrapped text",
+     {"a\nb ", true, {}},
      "reason: a line feed inside wrapped text"},
     {"a break at the last blank of a run, never before a full stop",
      {std::string(70, 'a') + "   .b   c ", true, {}},
      nullptr},
-    {"a literal brace before a reference", {"{A ", true, {{1, 1, 3}}},
+    {"a literal brace before a reference",
+     {"{A ", true, {{1, 1, 3}}},
      "reason: a literal \"{\" directly before a reference"},
-    {"a reference text ending in a brace", {"a{ ", true, {{0, 2, 3}}},
-     "reason: a reference text that ends in \"{\""},
-    {"a reference text beginning with a brace", {"{a ", true, {{0, 2, 3}}},
+    {"a reference text ending in a brace doubles it",
+     {"a{ ", true, {{0, 2, 3}}},
+     "{a{:A}{\r\n"},
+    {"references sharing a character, as a final brace makes them",
+     {"abcd ", true, {{0, 3, 3}, {2, 2, 4}}},
+     "{ab{:A}cd:C}\r\n"},
+    {"references sharing more than one character",
+     {"abcd ", true, {{0, 3, 3}, {1, 2, 4}}},
+     "reason: overlapping references"},
+    {"a reference text beginning with a brace",
+     {"{a ", true, {{0, 2, 3}}},
      "reason: a reference text that begins with \"{\""},
-    {"a reference text holding a colon", {"a:b ", true, {{0, 3, 3}}},
+    {"a reference text holding a colon",
+     {"a:b ", true, {{0, 3, 3}}},
      "reason: a reference text that holds a colon"},
-    {"a reference text holding a closing brace", {"a}b ", true, {{0, 3, 3}}},
+    {"a reference text holding a closing brace",
+     {"a}b ", true, {{0, 3, 3}}},
      "reason: a reference text that holds a \"}\""},
-    {"a reference across a line end", {" ab\n cd\n", false, {{2, 3, 3}}},
+    {"a reference across a line end",
+     {" ab\n cd\n", false, {{2, 3, 3}}},
      "reason: a reference would have to cross a line end"},
-    {"a stored blank inside a reference", {"a b ", true, {{0, 3, 3}}},
+    {"a stored blank inside a reference",
+     {"a b ", true, {{0, 3, 3}}},
      "reason: a blank inside a reference"},
-    {"wrapped text beginning with a full stop", {".a ", true, {}},
+    {"wrapped text beginning with a full stop",
+     {".a ", true, {}},
      "reason: a line would have to begin with a full stop"},
-    {"wrapped text beginning with byte 26", {"\x1a" "a ", true, {}},
+    {"wrapped text beginning with byte 26",
+     {"\x1a"
+      "a ",
+      true,
+      {}},
      "reason: a line would have to begin with byte 26"},
-    {"wrapped text beginning with a blank", {" a ", true, {}},
+    {"wrapped text beginning with a blank",
+     {" a ", true, {}},
      "reason: a line would have to begin with a blank"},
-    {"an empty reference rescues a full stop", {".a ", true, {{0, 0, 3}}},
+    {"an empty reference rescues a full stop",
+     {".a ", true, {{0, 0, 3}}},
      "{:A}.a\r\n"},
-    {"fixed text beginning otherwise", {"a\n", false, {}},
+    {"fixed text beginning otherwise",
+     {"a\n", false, {}},
      "reason: a line of fixed text that does not begin with a blank"},
-    {"an empty line inside fixed text", {" a\n\n b\n", false, {}},
+    {"an empty line inside fixed text",
+     {" a\n\n b\n", false, {}},
      "reason: a line of fixed text that does not begin with a blank"},
-    {"a word of 256 characters", {std::string(256, 'w') + " ", true, {}},
+    {"a word of 256 characters",
+     {std::string(256, 'w') + " ", true, {}},
      "reason: a line longer than 255 characters"},
     {"a NUL byte", {std::string("a\0b ", 4), true, {}}, "reason: a NUL byte"},
-    {"a reference to a number no topic has", {"x ", true, {{0, 1, 9}}},
+    {"a reference to a number no topic has",
+     {"x ", true, {{0, 1, 9}}},
      "reason: a reference to context 9, which no topic has"},
-    {"only empty lines", {"\n\n", true, {}},
+    {"only empty lines",
+     {"\n\n", true, {}},
      "reason: a paragraph of empty lines only"},
 };
 
@@ -217,9 +256,14 @@ TEST(SourceWriter, RandomTextReadsBack) {
     }
     p.text += p.wrapped ? ' ' : '\n';
     std::int64_t at = 0;
+    int span = 0;
     while (rng() % 3 != 0) {
-      at += static_cast<std::int64_t>(rng() % 8);
-      const int span = static_cast<int>(rng() % 4);
+      // Now and then one that shares the last character of the one before.
+      if (span >= 2 && rng() % 4 == 0)
+        --at;
+      else
+        at += static_cast<std::int64_t>(rng() % 8);
+      span = static_cast<int>(rng() % 4);
       if (at + span > static_cast<std::int64_t>(p.text.size())) break;
       p.references.push_back({at, span, targets[rng() % 4]});
       at += span;

@@ -32,12 +32,8 @@ void checkReferenceText(std::string_view text, std::int64_t position) {
         break;
     }
   }
-  // "{{" is a literal brace, not a reference.
   if (!text.empty() && text.front() == '{')
     throw TInexpressible(position, "a reference text that begins with \"{\"");
-  if (!text.empty() && text.back() == '{')
-    throw TInexpressible(position + static_cast<std::int64_t>(text.size()) - 1,
-                         "a reference text that ends in \"{\"");
 }
 
 }  // namespace
@@ -46,13 +42,16 @@ TInexpressible::TInexpressible(std::int64_t position, const std::string& text)
     : std::runtime_error(text), at(position) {}
 
 std::string referenceSource(std::string_view text, std::uint16_t target,
-                            const TTargetNames& names, std::int64_t position) {
+                            const TTargetNames& names, std::int64_t position,
+                            TReferenceJoin join) {
   checkReferenceText(text, position);
   std::string body(text);
   std::replace(body.begin(), body.end(), boundBlank, ' ');
+  if (join.overlapsNext) body += '{';
+  const std::string open = join.opened ? "" : "{";
   std::string_view name;
   if (target == placeholderTarget) {
-    if (!names.defines(body)) return "{" + body + "}";
+    if (!names.defines(body)) return open + body + "}";
     name = undefinedTarget;
   } else {
     std::span<const std::string> candidates = names.namesOf(target);
@@ -62,7 +61,7 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
                                          ", which no topic has");
     if (std::find(candidates.begin(), candidates.end(), body) !=
         candidates.end())
-      return "{" + body + "}";
+      return open + body + "}";
     auto usable =
         std::find_if(candidates.begin(), candidates.end(),
                      [](const std::string& n) { return usableTarget(n); });
@@ -72,7 +71,7 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
                                          " through a name holding \"}\"");
     name = *usable;
   }
-  return "{" + body + ":" + std::string(name) + "}";
+  return open + body + ":" + std::string(name) + "}";
 }
 
 TEscapedText::TEscapedText(std::string_view text, std::size_t first,
@@ -80,49 +79,65 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
                            const TTargetNames& names, std::int64_t base)
     : unitStarts(text.size() + 1, npos), chars(text.size() + 1, npos) {
   bytes.reserve(text.size() + text.size() / 8);
-  // The text position the scan passes over, after a doubled brace.
-  std::size_t passedOver = npos;
-  std::size_t next = 0;
   const auto where = [base](std::size_t i) {
     return base + static_cast<std::int64_t>(i);
   };
-  const auto startReference = [&](std::size_t i) {
-    if (i == passedOver || (i > first && text[i - 1] == '{' &&
-                            references[next].span == 0))
-      throw TInexpressible(where(i), "a literal \"{\" directly before a "
-                                     "reference");
-  };
   std::int64_t end = static_cast<std::int64_t>(first);
+  int span = 2;
   for (const TReference& r : references) {
     if (r.offset < static_cast<std::int64_t>(first))
       throw TInexpressible(base + r.offset,
                            "a reference among the empty lines that begin a "
                            "paragraph");
-    if (r.offset < end)
+    if (r.offset < end && !(span >= 2 && r.offset == end - 1))
       throw TInexpressible(base + r.offset, "overlapping references");
+    const auto length = static_cast<std::int64_t>(text.size());
+    if (r.offset >= length || r.offset + r.span > length)
+      throw TInexpressible(base + r.offset,
+                           "a reference past the paragraph's end");
     end = r.offset + r.span;
+    span = r.span;
   }
+  // The text position the scan passes over, after a doubled brace.
+  std::size_t passedOver = npos;
+  // The reference's "{" is the last character of the one before, which the
+  // scan takes up again.
+  bool opened = false;
+  std::size_t next = 0;
   for (std::size_t i = first; i < text.size(); ++i) {
     unitStarts[i] = bytes.size();
-    while (next < references.size() &&
-           references[next].offset == static_cast<std::int64_t>(i) &&
-           references[next].span == 0) {
-      startReference(i);
-      bytes += referenceSource({}, references[next].target, names, where(i));
+    bool covered = false;
+    while (!covered && next < references.size() &&
+           references[next].offset == static_cast<std::int64_t>(i)) {
+      const TReference& r = references[next];
+      const auto length = static_cast<std::size_t>(r.span);
+      // The scan resumes at the character before an empty reference.
+      if ((!opened && i == passedOver) ||
+          (length == 0 && i > first && text[i - 1] == '{'))
+        throw TInexpressible(where(i),
+                             "a literal \"{\" directly before a "
+                             "reference");
+      const bool overlaps =
+          next + 1 < references.size() && length >= 2 &&
+          references[next + 1].offset == r.offset + r.span - 1;
+      bytes += referenceSource(text.substr(i, overlaps ? length - 1 : length),
+                               r.target, names, where(i), {opened, overlaps});
+      opened = overlaps;
       ++next;
+      if (length == 0) continue;
+      covered = true;
+      if (overlaps) {
+        i += length - 2;
+      } else {
+        i += length - 1;
+        // The scan takes a final "{" up again: a doubled one keeps it.
+        if (text[i] == '{') {
+          bytes += '{';
+          passedOver = i + 1;
+        }
+      }
     }
-    if (next < references.size() &&
-        references[next].offset == static_cast<std::int64_t>(i)) {
-      startReference(i);
-      const auto span = static_cast<std::size_t>(references[next].span);
-      if (i + span > text.size())
-        throw TInexpressible(where(i), "a reference past the paragraph's end");
-      bytes += referenceSource(text.substr(i, span), references[next].target,
-                               names, where(i));
-      ++next;
-      i += span - 1;
-      continue;
-    }
+    if (covered) continue;
     chars[i] = bytes.size();
     if (text[i] != '{') {
       bytes += text[i];
@@ -134,7 +149,4 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
     }
   }
   unitStarts[text.size()] = chars[text.size()] = bytes.size();
-  if (next < references.size())
-    throw TInexpressible(where(text.size()),
-                         "a reference past the paragraph's end");
 }

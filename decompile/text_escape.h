@@ -20,7 +20,8 @@
 // reference), so:
 //   "{"            => "{{"
 //   "{{"           => "{{{"    (the second one is passed over)
-//   link text      => must neither begin nor end in "{"
+//   link text      => must not begin with "{"
+//   link "a{"      => "{a{:N}{" (the scan doubles the final brace)
 //   "{" + link     => inexpressible (the link's brace would be passed over)
 //   "{{" + link    => "{{{" + "{link}"
 class TEscapedText {
@@ -49,10 +50,20 @@ class TEscapedText {
   std::vector<std::size_t> chars;
 };
 
+// How a reference meets its neighbours. When a reference's text ends in
+// "{", the scan takes that brace up again as the start of the next
+// reference, so koru writes two references that share a character.
+struct TReferenceJoin {
+  bool opened = false;        // the "{" comes from the reference before
+  bool overlapsNext = false;  // its last character begins the next one
+};
+
 // The source of one reference, "{text}" or "{text:Name}", for its text as
-// stored (blanks as byte 255). Throws TInexpressible at `position`.
+// stored (blanks as byte 255; the character it shares with the next one
+// left out). Throws TInexpressible at `position`.
 std::string referenceSource(std::string_view text, std::uint16_t target,
-                            const TTargetNames& names, std::int64_t position);
+                            const TTargetNames& names, std::int64_t position,
+                            TReferenceJoin join = {});
 
 // The target written for a placeholder when its text is a name the source
 // defines: it can never be a topic name, since it is not one token.

@@ -40,8 +40,7 @@ int compile(std::string source, std::string help, std::string symbols) {
   dup2(quiet, 1);
   close(quiet);
   char program[] = "koru";
-  char* args[] = {program, source.data(), help.data(), symbols.data(),
-                  nullptr};
+  char* args[] = {program, source.data(), help.data(), symbols.data(), nullptr};
   return koruMain(4, args);
 }
 

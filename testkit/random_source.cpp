@@ -8,10 +8,10 @@ namespace testkit {
 
 namespace {
 
-const char* const words[] = {"help",  "topic", "see",   "the",   "viewer",
-                             "key",   "F1",    "a",     "index", "text",
-                             "x",     "menu",  "(more)", "50%",  "a}b",
-                             "end:",  "\xe9t\xe9", "tab\there", "\xff"};
+const char* const words[] = {
+    "help", "topic", "see",       "the",       "viewer", "key",    "F1",
+    "a",    "index", "text",      "x",         "menu",   "(more)", "50%",
+    "a}b",  "end:",  "\xe9t\xe9", "tab\there", "\xff"};
 
 class TSourceGenerator {
  public:
@@ -47,9 +47,7 @@ class TSourceGenerator {
     std::string number;  // "=N" or empty
   };
 
-  unsigned pick(unsigned n) {
-    return static_cast<unsigned>(rng() % n);
-  }
+  unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
   bool chance(unsigned percent) { return pick(100) < percent; }
   std::string word() { return words[pick(sizeof words / sizeof *words)]; }
 
@@ -69,7 +67,8 @@ class TSourceGenerator {
       bool taken = false;
       for (const std::string& n2 : allNames) taken |= n2 == name.name;
       if (taken) continue;
-      if (chance(25) || afterLargest) name.number = "=" + std::to_string(pick(40));
+      if (chance(25) || afterLargest)
+        name.number = "=" + std::to_string(pick(40));
       afterLargest = chance(2);
       if (afterLargest) name.number = "=65529";
       allNames.push_back(name.name);
