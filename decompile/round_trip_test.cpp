@@ -116,11 +116,12 @@ TEST(RoundTrip, LongLines) {
     for (std::size_t i = 0; i < length; ++i) blanks += i % 7 == 6 ? ' ' : 'b';
     for (const std::string& text : {word, blanks, " " + word, " " + blanks}) {
       for (const char* end : {"\n", "\r\r\n"}) {
-        const std::string what = std::to_string(length) + " characters";
-        expectRoundTrip(what, ".topic A\n" + text + end + "next\n");
-        expectRoundTrip(what, ".topic A\n" + text + end + " fixed\n");
-        expectRoundTrip(what, ".topic A\n" + text + end + "\nafter\n");
-        expectRoundTrip(what, ".topic A\n" + text + end + ".topic B\n");
+        // Followed by wrapped text, fixed text, an empty line and a header.
+        std::string source;
+        for (const char* after : {"next\n", " fixed\n", "\nafter\n", ""})
+          source += ".topic T" + std::to_string(source.size()) + "\n" + text +
+                    end + after;
+        expectRoundTrip(std::to_string(length) + " characters", source);
       }
     }
   }
