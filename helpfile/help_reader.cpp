@@ -1,5 +1,6 @@
 #include "helpfile/help_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -134,11 +135,15 @@ std::vector<std::int64_t> linkPositions(const THelpTopic& topic) {
   positions.reserve(topic.linkCount);
   std::int64_t previous = 1;
   for (int i = 0; i < topic.linkCount; ++i) {
-    const auto stored = static_cast<std::uint16_t>(
-        topic.links[static_cast<size_t>(i)].startPos);
+    const THelpLink& link = topic.links[static_cast<size_t>(i)];
+    const auto stored = static_cast<std::uint16_t>(link.startPos);
     const std::int64_t ahead = (stored - previous % 65536 + 65536) % 65536;
-    previous += ahead;
-    positions.push_back(previous);
+    const std::int64_t position = previous + ahead;
+    positions.push_back(position);
+    // The compiler's scan resumes at the character before an empty link,
+    // so the next link may begin there.
+    previous =
+        std::max<std::int64_t>(1, link.span == 0 ? position - 1 : position);
   }
   return positions;
 }

@@ -145,9 +145,11 @@ class THelpReader {
 // The true positions of a topic's links. A link stores only the low 16 bits
 // of its position (counted from 1 over the whole topic text), so in a topic
 // longer than 32767 bytes the stored value is negative or too small. Links
-// lie in text order, so each one's position is the smallest p, at or after
-// the position of the link before it (1 for the first link), with
-// p = stored start (mod 65536).
+// lie in text order, but for one quirk of the compiler's scan, which
+// resumes at the character before an empty link: a link may begin just
+// before an empty one. So each one's position is the smallest p, at or
+// after the position of the link before it (one less after an empty link;
+// 1 for the first link), with p = stored start (mod 65536).
 std::vector<std::int64_t> linkPositions(const THelpTopic& topic);
 
 // The number of text bytes in all the topic's paragraphs.

@@ -121,6 +121,18 @@ TEST(LinkPositions, UnwrapTheStoredStarts) {
   }
 }
 
+// koru's scan resumes at the character before an empty link: the next link
+// may begin there.
+TEST(LinkPositions, ALinkMayBeginJustBeforeAnEmptyOne) {
+  auto topic = topicOf({});
+  topic->appendLink({0, 5, 3});  // 5 to 7
+  topic->appendLink({0, 8, 0});  // empty, after it
+  topic->appendLink({0, 7, 4});  // just before the empty one
+  topic->appendLink({0, 6, 1});  // before the one before: a round further
+  EXPECT_EQ(linkPositions(*topic),
+            (std::vector<std::int64_t>{5, 8, 7, 65542}));
+}
+
 // A topic of 70000 bytes whose links lie past 32767 and past 65535: each is
 // placed at its true position.
 TEST(HelpLayout, PlacesLinksOfLongTopicsAtTheirTruePositions) {
