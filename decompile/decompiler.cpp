@@ -28,7 +28,8 @@ std::vector<TReference> topicReferences(const THelpTopic& topic) {
     const THelpLink& link = topic.links[i];
     std::int64_t offset = positions[i] - 1;
     const bool shares =
-        i > 0 && references[i - 1].span >= 2 && offset == end - 1;
+        i > 0 && offset == end - 1 &&
+        (references[i - 1].span >= 2 || references[i - 1].span == 0);
     while (offset < end && !shares) offset += positionCycle;
     references[i] = {offset, link.span,
                      static_cast<std::uint16_t>(link.target)};

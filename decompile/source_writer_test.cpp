@@ -155,6 +155,13 @@ const TWriteCase writeCases[] = {
     {"references sharing a character, as a final brace makes them",
      {"abcd ", true, {{0, 3, 3}, {2, 2, 4}}},
      "{ab{:A}cd:C}\r\n"},
+    {"a reference just before an empty one, after a literal brace",
+     {"{,\xff{{x ", true, {{2, 0}, {1, 5}}},
+     "{{{{}, {{x}\r\n"},
+    {"a reference just before an empty one, without the brace",
+     {"a,b ", true, {{2, 0}, {1, 1}}},
+     "reason: a reference just before an empty one without a literal \"{\" "
+     "before it"},
     {"references sharing more than one character",
      {"abcd ", true, {{0, 3, 3}, {1, 2, 4}}},
      "reason: overlapping references"},
@@ -259,7 +266,7 @@ TEST(SourceWriter, RandomTextReadsBack) {
     int span = 0;
     while (rng() % 3 != 0) {
       // Now and then one that shares the last character of the one before.
-      if (span >= 2 && rng() % 4 == 0)
+      if ((span >= 2 || (span == 0 && at > 0)) && rng() % 4 == 0)
         --at;
       else
         at += static_cast<std::int64_t>(rng() % 8);

@@ -82,14 +82,22 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
   const auto where = [base](std::size_t i) {
     return base + static_cast<std::int64_t>(i);
   };
+  // Where the reference before ends, and where the text of the last one
+  // with text ends.
   std::int64_t end = static_cast<std::int64_t>(first);
-  int span = 2;
+  std::int64_t textEnd = end;
+  int span = 1;
   for (const TReference& r : references) {
     if (r.offset < static_cast<std::int64_t>(first))
       throw TInexpressible(base + r.offset,
                            "a reference among the empty lines that begin a "
                            "paragraph");
-    if (r.offset < end && !(span >= 2 && r.offset == end - 1))
+    // One that begins on the last character of the one before, or just
+    // before an empty one, is koru's own doing.
+    const bool shared = span >= 2 && r.offset == end - 1;
+    const bool beforeEmpty =
+        span == 0 && r.offset == end - 1 && r.offset >= textEnd;
+    if (r.offset < end && !shared && !beforeEmpty)
       throw TInexpressible(base + r.offset, "overlapping references");
     const auto length = static_cast<std::int64_t>(text.size());
     if (r.offset >= length || r.offset + r.span > length)
@@ -97,6 +105,7 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
                            "a reference past the paragraph's end");
     end = r.offset + r.span;
     span = r.span;
+    if (span > 0) textEnd = end;
   }
   // The text position the scan passes over, after a doubled brace.
   std::size_t passedOver = npos;
@@ -107,6 +116,22 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
   for (std::size_t i = first; i < text.size(); ++i) {
     unitStarts[i] = bytes.size();
     bool covered = false;
+    // A reference just before an empty one: the scan passes over a brace
+    // after a doubled one, finds the empty reference after it and resumes
+    // at that brace, which begins the reference.
+    if (next + 1 < references.size() && references[next].span == 0 &&
+        references[next].offset == static_cast<std::int64_t>(i) + 1 &&
+        references[next + 1].offset == static_cast<std::int64_t>(i)) {
+      if (opened || i != passedOver)
+        throw TInexpressible(where(i),
+                             "a reference just before an empty one "
+                             "without a literal \"{\" before it");
+      bytes += '{';
+      bytes +=
+          referenceSource({}, references[next].target, names, where(i + 1));
+      ++next;
+      opened = true;
+    }
     while (!covered && next < references.size() &&
            references[next].offset == static_cast<std::int64_t>(i)) {
       const TReference& r = references[next];
@@ -149,4 +174,8 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
     }
   }
   unitStarts[text.size()] = chars[text.size()] = bytes.size();
+  if (next < references.size())
+    throw TInexpressible(
+        where(static_cast<std::size_t>(references[next].offset)),
+        "a reference the scan would not find");
 }

@@ -24,6 +24,9 @@
 //   link "a{"      => "{a{:N}{" (the scan doubles the final brace)
 //   "{" + link     => inexpressible (the link's brace would be passed over)
 //   "{{" + link    => "{{{" + "{link}"
+//   "{" + link + empty link after its first character
+//                  => "{{{{}" + "link}" (the scan goes back one character
+//                     after an empty reference)
 class TEscapedText {
  public:
   // Throws TInexpressible; positions are offsets in the paragraph plus
