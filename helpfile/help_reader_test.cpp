@@ -129,8 +129,7 @@ TEST(LinkPositions, ALinkMayBeginJustBeforeAnEmptyOne) {
   topic->appendLink({0, 8, 0});  // empty, after it
   topic->appendLink({0, 7, 4});  // just before the empty one
   topic->appendLink({0, 6, 1});  // before the one before: a round further
-  EXPECT_EQ(linkPositions(*topic),
-            (std::vector<std::int64_t>{5, 8, 7, 65542}));
+  EXPECT_EQ(linkPositions(*topic), (std::vector<std::int64_t>{5, 8, 7, 65542}));
 }
 
 // A topic of 70000 bytes whose links lie past 32767 and past 65535: each is
