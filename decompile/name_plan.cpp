@@ -44,7 +44,8 @@ bool headerToken(std::string_view name) {
 }
 
 TNamePlan::TNamePlan(std::span<const std::int32_t> index,
-                     std::vector<TNamedContext> symbols) {
+                     std::vector<TNamedContext> symbols)
+    : byContext(index.size()) {
   for (TNamedContext& symbol : symbols) {
     if (!headerToken(symbol.name))
       throw std::runtime_error("the name \"" + symbol.name +
@@ -57,13 +58,13 @@ TNamePlan::TNamePlan(std::span<const std::int32_t> index,
       orphans.push_back(std::move(symbol));
       continue;
     }
-    byContext[symbol.context].push_back(std::move(symbol.name));
+    byContext[context].push_back(std::move(symbol.name));
   }
   for (const TNamedContext& orphan : orphans) allNames.erase(orphan.name);
   for (std::size_t c = 0; c < index.size(); ++c) {
     if (index[c] < 0) continue;
     const int context = static_cast<int>(c);
-    std::vector<std::string>& names = byContext[context];
+    std::vector<std::string>& names = byContext[c];
     reached.emplace(index[c], context);
     if (names.empty()) {
       unnamed[context];
@@ -103,7 +104,7 @@ void TNamePlan::inventNames() {
     }
     if (name.empty()) name = generatedName(context, allNames);
     allNames.insert(name);
-    byContext[context].push_back(std::move(name));
+    byContext[static_cast<std::size_t>(context)].push_back(std::move(name));
     ++invented;
   }
   unnamed.clear();
@@ -113,7 +114,8 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
   std::vector<TNamedContext> names;
   const auto [from, to] = reached.equal_range(offset);
   for (auto it = from; it != to; ++it) {
-    const std::vector<std::string>& all = byContext[it->second];
+    const std::vector<std::string>& all =
+        byContext[static_cast<std::size_t>(it->second)];
     const std::size_t kept = sparesGiven.count(it->second) ? 1 : all.size();
     for (std::size_t i = 0; i < kept; ++i)
       names.push_back({all[i], it->second});
@@ -123,7 +125,8 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
     // spare names come here.
     auto spare = spares.lower_bound({offset + 1, -1});
     if (spare != spares.end()) {
-      const std::vector<std::string>& all = byContext[spare->second];
+      const std::vector<std::string>& all =
+          byContext[static_cast<std::size_t>(spare->second)];
       for (std::size_t i = 1; i < all.size(); ++i)
         names.push_back({all[i], spare->second});
       sparesGiven.insert(spare->second);
@@ -151,9 +154,9 @@ std::string TNamePlan::headerLine(const std::vector<TNamedContext>& names) {
 }
 
 std::span<const std::string> TNamePlan::namesOf(int context) const {
-  auto it = byContext.find(context);
-  if (it == byContext.end()) return {};
-  return it->second;
+  if (context < 0 || static_cast<std::size_t>(context) >= byContext.size())
+    return {};
+  return byContext[static_cast<std::size_t>(context)];
 }
 
 bool TNamePlan::defines(std::string_view name) const {

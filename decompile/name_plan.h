@@ -65,7 +65,7 @@ class TNamePlan : public TTargetNames {
   }
 
  private:
-  std::map<int, std::vector<std::string>> byContext;
+  std::vector<std::vector<std::string>> byContext;  // by context number
   std::unordered_set<std::string> allNames;
   // Record offset -> the contexts the index gives it.
   std::multimap<std::int32_t, int> reached;

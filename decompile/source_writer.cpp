@@ -100,7 +100,7 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
                          "fixed text that does not end in a line "
                          "feed");
   }
-  const TEscapedText escaped(text, first, references, targets, base);
+  escaped.escape(text, first, references, targets, base);
   const std::string& raw = escaped.raw();
   for (std::size_t i = 0; i < first; ++i) piece({}, false);
 

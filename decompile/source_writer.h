@@ -2,40 +2,10 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// Topic text that no help source can produce. The position is the offset of
-// the byte concerned in the topic text (from 0), or -1.
-class TInexpressible : public std::runtime_error {
- public:
-  TInexpressible(std::int64_t position, const std::string& text);
-  std::int64_t position() const { return at; }
-
- private:
-  std::int64_t at;
-};
-
-// The context number a placeholder link holds: a name never defined.
-inline constexpr std::uint16_t placeholderTarget = 0xFFFF;
-
-// A cross reference of one paragraph.
-struct TReference {
-  std::int64_t offset = 0;  // its first character, from 0 in the paragraph
-  int span = 0;
-  std::uint16_t target = placeholderTarget;  // context number
-};
-
-// The names a reference can lead through.
-class TTargetNames {
- public:
-  virtual ~TTargetNames() = default;
-  // The names that have the context number, in byte order; empty for none.
-  virtual std::span<const std::string> namesOf(int context) const = 0;
-  // True when a header of the source defines the name.
-  virtual bool defines(std::string_view name) const = 0;
-};
+#include "decompile/text_escape.h"
 
 // Writes help source lines that koru reads back as exactly the given topic
 // text. Lines end in CR LF, so a carriage return that ends a line's text is
@@ -75,6 +45,7 @@ class TSourceWriter {
   void piece(std::string_view raw, bool startsTopic);
 
   const TTargetNames& targets;
+  TEscapedText escaped;  // reused for every paragraph
   std::string out;
   // The last line has 255 characters and no line end yet.
   bool fullLinePending = false;

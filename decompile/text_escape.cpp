@@ -1,6 +1,7 @@
 #include "decompile/text_escape.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -74,11 +75,15 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
   return open + body + ":" + std::string(name) + "}";
 }
 
-TEscapedText::TEscapedText(std::string_view text, std::size_t first,
-                           std::span<const TReference> references,
-                           const TTargetNames& names, std::int64_t base)
-    : unitStarts(text.size() + 1, npos), chars(text.size() + 1, npos) {
-  bytes.reserve(text.size() + text.size() / 8);
+void TEscapedText::escape(std::string_view text, std::size_t first,
+                          std::span<const TReference> references,
+                          const TTargetNames& names, std::int64_t base) {
+  bytes.clear();
+  unitStarts.assign(text.size() + 1, none);
+  chars.assign(text.size() + 1, none);
+  const auto mark = [this]() {
+    return static_cast<std::uint32_t>(bytes.size());
+  };
   const auto where = [base](std::size_t i) {
     return base + static_cast<std::int64_t>(i);
   };
@@ -114,7 +119,25 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
   bool opened = false;
   std::size_t next = 0;
   for (std::size_t i = first; i < text.size(); ++i) {
-    unitStarts[i] = bytes.size();
+    // A run of plain characters up to the one before the next reference.
+    const std::size_t stop =
+        next < references.size()
+            ? static_cast<std::size_t>(references[next].offset)
+            : text.size() + 1;
+    if (text[i] != '{' && i + 1 < stop) {
+      const void* brace = std::memchr(text.data() + i, '{', text.size() - i);
+      std::size_t runEnd =
+          brace == nullptr ? text.size()
+                           : static_cast<std::size_t>(
+                                 static_cast<const char*>(brace) - text.data());
+      runEnd = std::min(runEnd, stop - 1);
+      for (std::size_t k = i; k < runEnd; ++k)
+        unitStarts[k] = chars[k] = mark() + static_cast<std::uint32_t>(k - i);
+      bytes.append(text.data() + i, runEnd - i);
+      i = runEnd - 1;
+      continue;
+    }
+    unitStarts[i] = mark();
     bool covered = false;
     // A reference just before an empty one: the scan passes over a brace
     // after a doubled one, finds the empty reference after it and resumes
@@ -163,7 +186,7 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
       }
     }
     if (covered) continue;
-    chars[i] = bytes.size();
+    chars[i] = mark();
     if (text[i] != '{') {
       bytes += text[i];
     } else if (i == passedOver) {
@@ -173,7 +196,7 @@ TEscapedText::TEscapedText(std::string_view text, std::size_t first,
       passedOver = i + 1;
     }
   }
-  unitStarts[text.size()] = chars[text.size()] = bytes.size();
+  unitStarts[text.size()] = chars[text.size()] = mark();
   if (next < references.size())
     throw TInexpressible(
         where(static_cast<std::size_t>(references[next].offset)),

@@ -2,11 +2,41 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "decompile/source_writer.h"
+// Topic text that no help source can produce. The position is the offset of
+// the byte concerned in the topic text (from 0), or -1.
+class TInexpressible : public std::runtime_error {
+ public:
+  TInexpressible(std::int64_t position, const std::string& text);
+  std::int64_t position() const { return at; }
+
+ private:
+  std::int64_t at;
+};
+
+// The context number a placeholder link holds: a name never defined.
+inline constexpr std::uint16_t placeholderTarget = 0xFFFF;
+
+// A cross reference of one paragraph.
+struct TReference {
+  std::int64_t offset = 0;  // its first character, from 0 in the paragraph
+  int span = 0;
+  std::uint16_t target = placeholderTarget;  // context number
+};
+
+// The names a reference can lead through.
+class TTargetNames {
+ public:
+  virtual ~TTargetNames() = default;
+  // The names that have the context number, in byte order; empty for none.
+  virtual std::span<const std::string> namesOf(int context) const = 0;
+  // True when a header of the source defines the name.
+  virtual bool defines(std::string_view name) const = 0;
+};
 
 // The source bytes of a paragraph's text from `first` on, as if it were one
 // line: every reference written in braces and every literal "{" as the
@@ -29,11 +59,11 @@
 //                     after an empty reference)
 class TEscapedText {
  public:
-  // Throws TInexpressible; positions are offsets in the paragraph plus
-  // base.
-  TEscapedText(std::string_view text, std::size_t first,
-               std::span<const TReference> references,
-               const TTargetNames& names, std::int64_t base);
+  // Escapes the text, replacing what was there. Throws TInexpressible;
+  // positions are offsets in the paragraph plus base.
+  void escape(std::string_view text, std::size_t first,
+              std::span<const TReference> references, const TTargetNames& names,
+              std::int64_t base);
 
   const std::string& raw() const { return bytes; }
   // Where the source bytes of the text position begin, references that
@@ -43,14 +73,18 @@ class TEscapedText {
   }
   // Where the source byte of the character at the position is; npos inside
   // a reference's text.
-  std::size_t charAt(std::size_t position) const { return chars[position]; }
+  std::size_t charAt(std::size_t position) const {
+    return chars[position] == none ? npos : chars[position];
+  }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
+  static constexpr std::uint32_t none = 0xFFFFFFFF;
+
   std::string bytes;
-  std::vector<std::size_t> unitStarts;
-  std::vector<std::size_t> chars;
+  std::vector<std::uint32_t> unitStarts;
+  std::vector<std::uint32_t> chars;
 };
 
 // How a reference meets its neighbours. When a reference's text ends in

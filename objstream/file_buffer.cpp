@@ -69,6 +69,7 @@ void TFileBuffer::adopt(TFileHandle handle, const TFileAccess& access,
   canRead = access.read;
   canWrite = access.write;
   appending = access.append;
+  readOnlyLength = -1;
   failedWrite = false;
   // A handle that cannot seek (a pipe) is taken as it comes.
   filePos = std::max<std::int64_t>(start, 0);
@@ -106,7 +107,10 @@ void TFileBuffer::reset() {
 
 std::int64_t TFileBuffer::bytesRemaining() {
   if (!isOpen() || !canRead) return 0;
-  std::int64_t end = fileHandleLength(fd);
+  // Nothing written through this buffer changes a file opened for reading
+  // only, so its length is asked once.
+  if (canWrite || readOnlyLength < 0) readOnlyLength = fileHandleLength(fd);
+  std::int64_t end = readOnlyLength;
   if (writing()) end = std::max<std::int64_t>(end, position());
   return std::max<std::int64_t>(end - position(), 0);
 }

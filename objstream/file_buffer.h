@@ -124,6 +124,7 @@ class TFileBuffer : public std::streambuf {
   bool canRead = false;
   bool canWrite = false;
   bool appending = false;
+  std::int64_t readOnlyLength = -1;  // of a file opened for reading only
 
   std::unique_ptr<char[]> ownedArea;
   char* area = nullptr;  // the buffer area, owned or the caller's
