@@ -168,7 +168,9 @@ TEST_P(RandomSources, RoundTrip) {
   constexpr int perGroup = 60;
   int compiled = 0;
   for (int i = 0; i < perGroup; ++i) {
-    const auto seed = static_cast<std::uint64_t>(GetParam() * perGroup + i);
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(GetParam()) * perGroup +
+        static_cast<std::uint64_t>(i);
     const TNames names =
         seed % 5 == 4 ? TNames::invented : TNames::fromSymbolFile;
     TRoundTrip result = roundTrip(testkit::randomHelpSource(seed), names);
