@@ -146,8 +146,9 @@ TEST(RoundTrip, FuzzCorpus) {
 // links forward and backward; bench/decompile runs them at full size.
 TEST(RoundTrip, BenchSources) {
   testkit::ScopedTempDir dir;
-  for (const char* variant : {"", "--backward", "--forward"}) {
-    std::vector<std::string> args = {"700000", "3"};
+  // At 1 MB each source has a topic of about 100 KB.
+  for (const char* variant : {"", "--backward", "--forward", "--manual"}) {
+    std::vector<std::string> args = {"1000000", "3"};
     if (*variant != '\0') args.push_back(variant);
     testkit::RunResult gen =
         testkit::runProgram(GEN_HELP_SOURCE, args, "", dir.path());
