@@ -1,5 +1,7 @@
 #include "viewer/interactive_source.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -65,6 +67,41 @@ TTopicAddress THelpViewSource::firstTopic() {
     return {0, -1, false};  // no records: the "no help" topic of context 0
   }
   return recordAddress(THelpReader::firstRecordOffset);
+}
+
+// Lines are cut only at white space or inside long fixed lines, so text
+// without white space that a line shows is in the bytes of one paragraph.
+// Other bytes beyond ASCII may decode to a character whose lower case is
+// ASCII; the bound blank of references never does.
+bool THelpViewSource::mayHold(const TTopicAddress& address,
+                              std::u32string_view folded) {
+  if (address.offset < 0 || address.missing || folded.empty()) return true;
+  std::string needle;
+  for (char32_t ch : folded) {
+    if (ch <= U' ' || ch >= 0x7F) return true;
+    needle.push_back(static_cast<char>(ch));
+  }
+  const THelpRecord record =
+      reader_.recordAt(static_cast<std::int32_t>(address.offset));
+  lastOffset_ = record.offset;
+  lastEnd_ = record.end;
+  const auto sameLetter = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  };
+  for (const THelpParagraph* para = record.topic->firstPara; para != nullptr;
+       para = para->nextPara) {
+    const std::string_view text = para->text();
+    const auto beyondAscii = [](char byte) {
+      const auto code = static_cast<unsigned char>(byte);
+      return code >= 0x80 && code != TTextDecoder::boundBlank;
+    };
+    if (std::any_of(text.begin(), text.end(), beyondAscii)) return true;
+    if (std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                    sameLetter) != text.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<TTopicAddress> THelpViewSource::nextRecord(

@@ -22,6 +22,8 @@ class THelpViewSource : public TViewSource {
 
   TViewTopic layout(const TTopicAddress& address, int width) override;
   TTopicAddress firstTopic() override;
+  bool mayHold(const TTopicAddress& address,
+               std::u32string_view folded) override;
   std::optional<TTopicAddress> nextRecord(
       const TTopicAddress& address) override;
   std::vector<TTopicName> names() override;

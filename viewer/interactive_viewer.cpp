@@ -467,18 +467,19 @@ void TViewer::search(bool again) {
       if (!record) break;
     }
     const bool home = here.offset >= 0 && record->offset == here.offset;
-    const TViewTopic candidate = source_.layout(*record, width_);
-    const std::vector<TRow> rows = screenRows(candidate, source_);
-    found = findIn(rows, needle, 0, 0);
+    if (source_.mayHold(*record, needle)) {
+      const TViewTopic candidate = source_.layout(*record, width_);
+      found = findIn(screenRows(candidate, source_), needle, 0, 0);
+    }
     if (found && home &&
         (found->row > row || (found->row == row && found->column >= column))) {
       found.reset();  // only the part before the start is still unsearched
     }
     if (found) {
       if (home) {
-        open({candidate.address, 0, -1});
+        open({here, 0, -1});
       } else {
-        goTo(candidate.address);
+        goTo(*record);
       }
       match_ = TMatch{found->row, found->column, found->length};
       showRow(found->row);

@@ -21,6 +21,9 @@ class TFakeSource : public TViewSource {
     return missing;
   }
   TTopicAddress firstTopic() override { return topics.begin()->second.address; }
+  bool mayHold(const TTopicAddress&, std::u32string_view) override {
+    return true;
+  }
   std::optional<TTopicAddress> nextRecord(const TTopicAddress& at) override {
     const auto next = at.offset < 0
                           ? topics.begin()

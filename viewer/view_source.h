@@ -57,6 +57,11 @@ class TViewSource {
   virtual TViewTopic layout(const TTopicAddress& address, int width) = 0;
   // The topic a viewer opens with when nothing is asked for.
   virtual TTopicAddress firstTopic() = 0;
+  // Whether the topic at the address may show the text, given in lower
+  // case: false only when it cannot, so that a search passes over it
+  // without laying it out.
+  virtual bool mayHold(const TTopicAddress& address,
+                       std::u32string_view folded) = 0;
   // The topic record after the one at the address, in file order, or none
   // after the last one. An address without an offset gives the first record.
   virtual std::optional<TTopicAddress> nextRecord(
