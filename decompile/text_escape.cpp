@@ -159,9 +159,12 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
            references[next].offset == static_cast<std::int64_t>(i)) {
       const TReference& r = references[next];
       const auto length = static_cast<std::size_t>(r.span);
-      // The scan resumes at the character before an empty reference.
-      if ((!opened && i == passedOver) ||
-          (length == 0 && i > first && text[i - 1] == '{'))
+      // The scan resumes at the character before an empty reference. A
+      // brace there that it passed over it takes up again: a doubled
+      // brace after the reference keeps it a literal one.
+      const bool afterBrace = length == 0 && i > first && text[i - 1] == '{';
+      const bool repaired = afterBrace && !opened && passedOver == i - 1;
+      if ((!opened && i == passedOver) || (afterBrace && !repaired))
         throw TInexpressible(where(i),
                              "a literal \"{\" directly before a "
                              "reference");
@@ -172,7 +175,13 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
                                r.target, names, where(i), {opened, overlaps});
       opened = overlaps;
       ++next;
-      if (length == 0) continue;
+      if (length == 0) {
+        if (repaired) {
+          bytes += '{';
+          passedOver = i;
+        }
+        continue;
+      }
       covered = true;
       if (overlaps) {
         i += length - 2;

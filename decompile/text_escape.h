@@ -54,6 +54,8 @@ class TTargetNames {
 //   link "a{"      => "{a{:N}{" (the scan doubles the final brace)
 //   "{" + link     => inexpressible (the link's brace would be passed over)
 //   "{{" + link    => "{{{" + "{link}"
+//   "{{" + empty link => "{{{" + "{}" + "{" (the scan goes back to the
+//                     passed brace, and the next one pairs with it)
 //   "{" + link + empty link after its first character
 //                  => "{{{{}" + "link}" (the scan goes back one character
 //                     after an empty reference)
