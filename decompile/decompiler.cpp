@@ -81,7 +81,12 @@ void writeParagraphs(const THelpTopic& topic, TSourceWriter& writer) {
 
 }  // namespace
 
-void checkIndexShape(const THelpReader& reader) {
+void checkLayout(const THelpReader& reader) {
+  if (reader.header().lengthField != reader.fileSize() - 8 ||
+      reader.indexEnd() != reader.fileSize())
+    throw reader.error(4,
+                       "the length field or the index is not where koru "
+                       "puts it");
   std::span<const std::int32_t> index = reader.index();
   std::size_t expected = 0;
   for (std::size_t c = 0; c < index.size(); ++c) {
@@ -99,17 +104,16 @@ void checkIndexShape(const THelpReader& reader) {
                            std::to_string(expected));
 }
 
-void inventNames(THelpReader& reader, TNamePlan& plan) {
-  if (plan.inventing()) {
-    reader.forEachRecord([&](THelpRecord& record) {
-      const THelpTopic& topic = *record.topic;
-      const std::vector<std::int64_t> positions = linkPositions(topic);
-      std::vector<std::string> texts = linkTexts(topic, positions);
-      for (std::size_t i = 0; i < texts.size(); ++i)
-        plan.noteReference(static_cast<std::uint16_t>(topic.links[i].target),
-                           texts[i]);
-    });
-  }
+void surveyRecords(THelpReader& reader, TNamePlan& plan) {
+  reader.forEachRecord([&](THelpRecord& record) {
+    if (!plan.inventing()) return;
+    const THelpTopic& topic = *record.topic;
+    const std::vector<std::int64_t> positions = linkPositions(topic);
+    std::vector<std::string> texts = linkTexts(topic, positions);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      plan.noteReference(static_cast<std::uint16_t>(topic.links[i].target),
+                         texts[i]);
+  });
   plan.inventNames();
 }
 

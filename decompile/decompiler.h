@@ -9,14 +9,16 @@
 // Receives the source bytes as they are composed, a topic at a time.
 using TSourceSink = std::function<void(std::string_view bytes)>;
 
-// Checks that the index is one koru writes: a slot for every number up to
-// the next multiple of 10 above the largest, each -1 or a record offset.
-// Throws THelpError.
-void checkIndexShape(const THelpReader& reader);
+// Checks what the records do not show: that the header's length field and
+// the index are as koru writes them (a slot for every number up to the next
+// multiple of 10 above the largest, each -1 or a record offset). Throws
+// THelpError.
+void checkLayout(const THelpReader& reader);
 
-// Invents names for the contexts the plan has none for, from the texts of
-// the references to them (a pass over every record when there are any).
-void inventNames(THelpReader& reader, TNamePlan& plan);
+// Reads every record once, so that damage shows before anything is
+// written, and invents names for the contexts the plan has none for from
+// the texts of the references to them. Throws THelpError.
+void surveyRecords(THelpReader& reader, TNamePlan& plan);
 
 // Writes a help source that koru compiles back to the records of the help
 // file, walking them in file order (topics the index no longer reaches

@@ -159,7 +159,8 @@ const TWriteCase writeCases[] = {
      {"{,\xff{{x ", true, {{2, 0}, {1, 5}}},
      "{{{{}, {{x}\r\n"},
     {"an empty reference after a passed-over brace",
-     {"{{M ", true, {{2, 0}}}, "{{{{}{M\r\n"},
+     {"{{M ", true, {{2, 0}}},
+     "{{{{}{M\r\n"},
     {"a reference just before an empty one, without the brace",
      {"a,b ", true, {{2, 0}, {1, 1}}},
      "reason: a reference just before an empty one without a literal \"{\" "
