@@ -47,8 +47,7 @@ std::FILE* createSymbolFile(const std::string& symbolName) {
 std::unique_ptr<TObjFileStream> createHelpFile(const std::string& helpName) {
   auto help = std::make_unique<TObjFileStream>(
       helpName.c_str(), omOut | omBinary, defaultProtection);
-  if (help->failed() ||
-      fileHandleSeek(help->fileBuffer()->handle(), 0, TFileOrigin::current) < 0)
+  if (help->failed() || !help->fileBuffer()->seekable())
     reportError("File " + helpName + " cannot be created.");
   help->fileBuffer()->setWriteFailureHandler(helpFileWriteFailed);
   return help;

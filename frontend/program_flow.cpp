@@ -37,7 +37,7 @@ int koruMain(int argc, char** argv) {
   }
   const std::string sourceName =
       withExtension(argv[1], sourceExtension, keepExtension);
-  if (!pathExists(sourceName))
+  if (!pathLeadsSomewhere(sourceName))
     reportError("File " + sourceName + " not found.");
   helpFileName =
       argc > 2 ? withExtension(argv[2], helpExtension, keepExtension)

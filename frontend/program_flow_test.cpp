@@ -72,6 +72,7 @@ TEST_F(CommandLine, MissingSourceIsReported) {
   // The default extension is added exactly as written: demo.txt is not
   // demo.TXT.
   create("demo.txt", helpSource);
+  std::filesystem::create_symlink("nowhere", dir.file("dangling.TXT"));
   const struct {
     std::vector<std::string> args;
     std::string shownName;
@@ -80,6 +81,7 @@ TEST_F(CommandLine, MissingSourceIsReported) {
       {{"nosuch.src", "out", "sym"}, "nosuch.src"},
       {{"demo"}, "demo.TXT"},
       {{""}, ".TXT"},
+      {{"dangling"}, "dangling.TXT"},  // a link that leads nowhere
   };
   for (const auto& c : cases) {
     const testkit::RunResult result = run(c.args);

@@ -49,13 +49,17 @@ void* THelpIndex::loadFields(TObjReader& reader) {
   slotCount = reader.get16();
   topicPos.reset();
   // Checked before the table is allocated: a damaged count ends in a report.
-  check(std::int64_t{slotCount} * 4 <= reader.bytesRemaining(),
-        "entries fit the data");
+  const TSizeCheck entries(reader, std::int64_t{slotCount} * 4);
+  check(entries.fits(), "entries fit the data");
   if (slotCount > 0) {
     topicPos = std::make_unique<std::int32_t[]>(slotCount);
     for (int i = 0; i < slotCount; ++i) {
-      topicPos[static_cast<size_t>(i)] =
-          static_cast<std::int32_t>(reader.get32());
+      unsigned char b[4];
+      check(entries.arrived(reader.getAll(b, sizeof b)),
+            "entries fit the data");
+      topicPos[static_cast<size_t>(i)] = static_cast<std::int32_t>(
+          std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
+          std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24);
     }
   }
   return this;

@@ -110,32 +110,43 @@ void THelpTopic::storeFields(TObjWriter& writer) {
 
 // Counts and lengths are checked against the bytes the stream still holds
 // before anything is allocated for them: a damaged file ends in a report
-// instead of a huge allocation or a read past the data.
+// instead of a huge allocation or a read past the data. Where the stream
+// cannot tell its size, the chain grows one paragraph at a time as the data
+// arrives, no table is larger than a 16-bit count allows, and the first
+// read that comes up short is the damage.
 void* THelpTopic::loadFields(TObjReader& reader) {
   releaseParagraphs();
   const std::int64_t count = reader.get16();
   // Each paragraph takes at least its length and wrap fields.
-  check(count * 4 <= reader.bytesRemaining(), "paragraphs fit the data");
+  const TSizeCheck paragraphs(reader, count * 4);
+  check(paragraphs.fits(), "paragraphs fit the data");
   // Linked through a tail pointer: a chain can hold 65535 paragraphs.
   THelpParagraph** tail = &firstPara;
   for (std::int64_t i = 0; i < count; ++i) {
+    unsigned char fields[4];
+    check(paragraphs.arrived(reader.getAll(fields, sizeof fields)),
+          "paragraphs fit the data");
     auto para = std::make_unique<THelpParagraph>();
-    para->textLen = reader.get16();
-    para->wordWrap = (reader.get16() & 0xFF) != 0;
-    check(para->textLen <= reader.bytesRemaining(), "text fits the data");
+    para->textLen = static_cast<std::uint16_t>(fields[0] | fields[1] << 8);
+    // The wrap flag is 16 bits; its low byte decides.
+    para->wordWrap = fields[2] != 0;
+    const TSizeCheck text(reader, para->textLen);
+    check(text.fits(), "text fits the data");
     para->textBytes = std::make_unique_for_overwrite<char[]>(para->textLen);
-    reader.getBlock(para->textBytes.get(), para->textLen);
+    check(text.arrived(reader.getAll(para->textBytes.get(), para->textLen)),
+          "text fits the data");
     lastPara = para.release();
     *tail = lastPara;
     tail = &lastPara->nextPara;
   }
   linkCount = reader.get16();
-  check(std::int64_t{linkCount} * 5 <= reader.bytesRemaining(),
-        "links fit the data");
+  const TSizeCheck linkTable(reader, std::int64_t{linkCount} * 5);
+  check(linkTable.fits(), "links fit the data");
   links = std::make_unique<THelpLink[]>(linkCount);
   for (int i = 0; i < linkCount; ++i) {
     unsigned char bytes[5];
-    reader.getBlock(bytes, sizeof bytes);
+    check(linkTable.arrived(reader.getAll(bytes, sizeof bytes)),
+          "links fit the data");
     THelpLink& link = links[static_cast<size_t>(i)];
     link.target = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
     link.startPos = static_cast<std::int16_t>(bytes[2] | bytes[3] << 8);

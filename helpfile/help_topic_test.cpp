@@ -1,11 +1,14 @@
 #include "helpfile/help_topic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "objstream/damage_report.h"
+#include "objstream/file_stream.h"
 #include "objstream/object_stream.h"
 #include "testkit/testkit.h"
 
@@ -169,6 +172,111 @@ TEST(TopicLoadingDeathTest, CountsBeyondTheDataEndInAReport) {
                 std::string("Assertion failed: ") + c.report)
         << c.name;
   }
+}
+
+// A buffer that does not report its size (in_avail() is 0) and hands out
+// one byte at a time, as a pipe or a network stream may.
+class TTrickleBuffer : public std::streambuf {
+ public:
+  explicit TTrickleBuffer(std::string bytes) : data(std::move(bytes)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next == data.size()) return traits_type::eof();
+    setg(&data[next], &data[next], &data[next] + 1);
+    ++next;
+    return traits_type::to_int_type(*gptr());
+  }
+  std::streamsize showmanyc() override { return 0; }
+
+ private:
+  std::string data;
+  std::size_t next = 0;
+};
+
+// A record with two paragraphs and two links.
+std::string sampleRecord() {
+  THelpTopic topic;
+  topic.appendParagraph(std::make_unique<THelpParagraph>("one two ", true));
+  topic.appendParagraph(std::make_unique<THelpParagraph>("three\n", false));
+  topic.appendLink(link(3, 1, 3));
+  topic.appendLink(link(-1, 5, 3));
+  return written(topic);
+}
+
+// The condition a damaged record reports, or "" when it reads back.
+struct TDamage {
+  std::string condition;
+};
+
+std::string damageOf(std::streambuf& buffer) {
+  const auto previous = setDamageHandler([](const char* condition, const char*,
+                                            int) { throw TDamage{condition}; });
+  std::string condition;
+  try {
+    TObjReader reader(&buffer);
+    THelpTopic* topic = nullptr;
+    reader >> topic;
+    delete topic;
+  } catch (const TDamage& damage) {
+    condition = damage.condition;
+  }
+  setDamageHandler(previous);
+  return condition;
+}
+
+TEST(TopicLoading, ABufferWithoutASizeReadsWhatAMemoryBufferReads) {
+  const std::string record = sampleRecord();
+  TTrickleBuffer trickle(record);
+  TObjReader reader(&trickle);
+  EXPECT_EQ(reader.bytesRemaining(), -1);
+  THelpTopic* topic = nullptr;
+  reader >> topic;
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(written(*topic), record);
+  delete topic;
+}
+
+// Which check finds the damage may differ from a memory buffer, which knows
+// how much is left before it reads.
+TEST(TopicLoading, WithoutASizeEveryCutIsFoundDamaged) {
+  const std::string record = sampleRecord();
+  for (std::size_t cut = 0; cut < record.size(); ++cut) {
+    TTrickleBuffer trickle(record.substr(0, cut));
+    EXPECT_NE(damageOf(trickle), "") << cut;
+  }
+}
+
+TEST(TopicLoading, CountsBeyondTheDataWithoutASizeEndInTheirReports) {
+  for (const auto& [fields, report] :
+       std::vector<std::pair<std::string, std::string>>{
+           {std::string("\xFF\xFF", 2), "paragraphs fit the data"},
+           {std::string("\x01\x00\xFF\xFF\x01\x00"
+                        "abc",
+                        9),
+            "text fits the data"},
+           {std::string("\x00\x00\xFF\xFF"
+                        "12345",
+                        9),
+            "links fit the data"}}) {
+    TTrickleBuffer trickle(topicRecordStart + fields + "]");
+    EXPECT_EQ(damageOf(trickle), report);
+  }
+}
+
+TEST(TopicLoading, ATopicReadsThroughAPipe) {
+  const std::string record = sampleRecord();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], record.data(), record.size()),
+            static_cast<ssize_t>(record.size()));
+  close(ends[1]);
+  TObjFileReader reader(ends[0]);
+  THelpTopic* topic = nullptr;
+  reader >> topic;
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(written(*topic), record);
+  delete topic;
 }
 
 }  // namespace

@@ -78,11 +78,6 @@ TEST(DamagedStreamDeathTest, EveryDamageEndsWithItsReportAndStatus3) {
       {"closer missing", bytes("\x02[\x05TLeaf\x07\x00\x00"), "ch == ']'"},
       {"unknown tag", bytes("\x03"), "tag == tagNewObject"},
       {"end of data for a tag", "", "tag == tagNewObject"},
-      {"back reference into an empty table", bytes("\x01\x00\x00"),
-       "index < loaded.itemCount"},
-      {"back reference beyond the table",
-       bytes("\x02[\x05TLeaf\x07\x00\x01\x01\x00]"),
-       "index < loaded.itemCount"},
       {"class name of 128 bytes",
        bytes("\x02[\x80") + std::string(128, 'T') + bytes("\x00]"),
        "name != 0"},
@@ -99,6 +94,17 @@ TEST(DamagedStreamDeathTest, EveryDamageEndsWithItsReportAndStatus3) {
   }
 }
 
+// The read table's own index error: status 211 and no message.
+TEST(DamagedStreamDeathTest,
+     BackReferencesBeyondTheReadTableAreCollectionErrors) {
+  for (const std::string& record :
+       {bytes("\x01\x00\x00"),                         // into an empty table
+        bytes("\x02[\x05TLeaf\x07\x00\x01\x01\x00]"),  // one past it
+        bytes("\x02[\x05TLeaf\x07\x00\x01\xFF\xFF]")}) {
+    EXPECT_EXIT(readPointer(record), ::testing::ExitedWithCode(211), "^$");
+  }
+}
+
 TEST(DamagedStreamDeathTest, TheValidRecordReadsBack) {
   std::stringbuf buffer(validRecord());
   TObjReader reader(&buffer);
@@ -108,7 +114,7 @@ TEST(DamagedStreamDeathTest, TheValidRecordReadsBack) {
   ASSERT_NE(leaf->next, nullptr);
   EXPECT_EQ(leaf->value, 7);
   EXPECT_EQ(leaf->next->value, 8);
-  EXPECT_EQ(reader.bytesRemaining(), 0);
+  EXPECT_EQ(buffer.in_avail(), 0);
   delete leaf->next;
   delete leaf;
 }

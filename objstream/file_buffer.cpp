@@ -72,6 +72,7 @@ void TFileBuffer::adopt(TFileHandle handle, const TFileAccess& access,
   readOnlyLength = -1;
   failedWrite = false;
   // A handle that cannot seek (a pipe) is taken as it comes.
+  canSeek = fileHandleSeek(handle, 0, TFileOrigin::current) >= 0;
   filePos = std::max<std::int64_t>(start, 0);
   handlePos = filePos;
 }
@@ -99,14 +100,16 @@ void TFileBuffer::reset() {
   canRead = false;
   canWrite = false;
   appending = false;
+  canSeek = false;
   filePos = 0;
   handlePos = -1;
-  setg(nullptr, nullptr, nullptr);
+  dropInput();
   setp(nullptr, nullptr);
 }
 
 std::int64_t TFileBuffer::bytesRemaining() {
   if (!isOpen() || !canRead) return 0;
+  if (!canSeek) return -1;
   // Nothing written through this buffer changes a file opened for reading
   // only, so its length is asked once.
   if (canWrite || readOnlyLength < 0) readOnlyLength = fileHandleLength(fd);
@@ -117,7 +120,7 @@ std::int64_t TFileBuffer::bytesRemaining() {
 
 std::int64_t TFileBuffer::position() const {
   if (writing()) return filePos + (pptr() - pbase());
-  if (reading()) return filePos + (gptr() - eback());
+  if (reading()) return filePos + (inNext - inBegin);
   return filePos;
 }
 
@@ -171,7 +174,7 @@ bool TFileBuffer::settle() {
   }
   if (reading()) {
     filePos = position();
-    setg(nullptr, nullptr, nullptr);
+    dropInput();
   }
   return true;
 }
@@ -204,7 +207,7 @@ TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
 
 TFileBuffer::int_type TFileBuffer::underflow() {
   if (!isOpen() || !canRead) return traits::eof();
-  if (reading() && gptr() < egptr()) return traits::to_int_type(*gptr());
+  if (reading() && inNext < inEnd) return traits::to_int_type(*inNext);
   settle();
   ensureArea();
   if (!placeHandle()) return traits::eof();
@@ -217,8 +220,29 @@ TFileBuffer::int_type TFileBuffer::underflow() {
     return traits::eof();
   }
   handlePos = filePos + got;
-  setg(into, into, into + got);
+  inBegin = into;
+  inNext = into;
+  inEnd = into + got;
   return traits::to_int_type(*into);
+}
+
+TFileBuffer::int_type TFileBuffer::uflow() {
+  const int_type c = underflow();
+  if (!traits::eq_int_type(c, traits::eof())) ++inNext;
+  return c;
+}
+
+std::streamsize TFileBuffer::xsgetn(char* data, std::streamsize n) {
+  std::streamsize got = 0;
+  while (got < n) {
+    if (traits::eq_int_type(underflow(), traits::eof())) break;
+    const std::streamsize part =
+        std::min<std::streamsize>(n - got, inEnd - inNext);
+    std::copy_n(inNext, part, data + got);
+    inNext += part;
+    got += part;
+  }
+  return got;
 }
 
 TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
@@ -244,9 +268,8 @@ TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
   // length is right.
   writePending();
   // Input already in the get area is kept when the target lies within it.
-  if (reading() && target >= filePos &&
-      target <= filePos + (egptr() - eback())) {
-    setg(eback(), eback() + (target - filePos), egptr());
+  if (reading() && target >= filePos && target <= filePos + (inEnd - inBegin)) {
+    inNext = inBegin + (target - filePos);
     return pos_type(off_type(target));
   }
   settle();
@@ -265,5 +288,6 @@ int TFileBuffer::sync() {
 
 std::streamsize TFileBuffer::showmanyc() {
   const std::int64_t remaining = bytesRemaining();
+  if (remaining < 0) return 0;
   return remaining > 0 ? static_cast<std::streamsize>(remaining) : -1;
 }

@@ -76,8 +76,13 @@ class TFileBuffer : public std::streambuf {
   bool isOpen() const { return fd != invalidFileHandle; }
   // The OS handle of the file, or invalidFileHandle.
   TFileHandle handle() const { return fd; }
+  // Whether the file can be repositioned (not a pipe or a terminal).
+  bool seekable() const { return isOpen() && canSeek; }
   // Bytes between the position and the end of the file, pending output
-  // included; 0 when the file cannot be read.
+  // included; 0 when the file cannot be read, -1 when it has no length
+  // (a pipe). The reader learns it through in_avail(), which this buffer
+  // answers exactly: it keeps no get area of the stream buffer's own, so
+  // that in_avail() always asks showmanyc().
   std::int64_t bytesRemaining();
 
   // Installs the function called on the first refused write.
@@ -90,6 +95,8 @@ class TFileBuffer : public std::streambuf {
  protected:
   int_type overflow(int_type c) override;
   int_type underflow() override;
+  int_type uflow() override;
+  std::streamsize xsgetn(char* data, std::streamsize n) override;
   pos_type seekoff(off_type offset, std::ios_base::seekdir way,
                    std::ios_base::openmode which) override;
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
@@ -113,7 +120,8 @@ class TFileBuffer : public std::streambuf {
   bool placeHandle();
   // Whether the put or the get area is active.
   bool writing() const { return pbase() != nullptr; }
-  bool reading() const { return eback() != nullptr; }
+  bool reading() const { return inBegin != nullptr; }
+  void dropInput() { inBegin = inNext = inEnd = nullptr; }
   // Records a refused write and tells the handler the first time.
   void noteWriteFailure();
   // Starts the file's state after a successful open or attach.
@@ -124,13 +132,19 @@ class TFileBuffer : public std::streambuf {
   bool canRead = false;
   bool canWrite = false;
   bool appending = false;
+  bool canSeek = false;
   std::int64_t readOnlyLength = -1;  // of a file opened for reading only
 
   std::unique_ptr<char[]> ownedArea;
   char* area = nullptr;  // the buffer area, owned or the caller's
   std::size_t areaSize = 0;
   bool hasArea = false;  // the area is chosen (it may be of length 0)
-  char oneByte = 0;      // the get area of an unbuffered read
+  char oneByte = 0;      // the input area of an unbuffered read
+  // The input read ahead, in the buffer area: bytes [inBegin, inEnd) of the
+  // file from filePos, the next at inNext. Null when not reading.
+  char* inBegin = nullptr;
+  char* inNext = nullptr;
+  char* inEnd = nullptr;
 
   std::int64_t filePos = 0;     // file position of the area's first byte
   std::int64_t handlePos = -1;  // the handle's position, -1 when unknown

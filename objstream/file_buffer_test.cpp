@@ -6,6 +6,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "testkit/testkit.h"
 
@@ -281,6 +282,32 @@ TEST(FileBuffer, NoFileMeansDroppedWritesAndEndOfData) {
   EXPECT_EQ(buffer.pubseekpos(0), std::streampos(std::streamoff(-1)));
   EXPECT_EQ(buffer.bytesRemaining(), 0);
   EXPECT_FALSE(buffer.writeFailed());
+}
+
+TEST(FileBuffer, InAvailIsWhatRemainsOfTheFileOrNothingKnownForAPipe) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("h");
+  writeFile(path, "0123456789");
+  TFileBuffer file;
+  ASSERT_TRUE(file.open(path.c_str(), omIn, defaultProtection));
+  EXPECT_TRUE(file.seekable());
+  // Past the first byte the rest of the file is read ahead, yet in_avail()
+  // counts all of it, not only what was read ahead.
+  EXPECT_EQ(file.sbumpc(), '0');
+  EXPECT_EQ(file.in_avail(), 9);
+  EXPECT_EQ(drain(file), "123456789");
+  EXPECT_EQ(file.in_avail(), -1);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "ab", 2), 2);
+  close(ends[1]);
+  TFileBuffer pipeEnd;
+  ASSERT_TRUE(pipeEnd.attach(ends[0]));
+  EXPECT_FALSE(pipeEnd.seekable());
+  EXPECT_EQ(pipeEnd.bytesRemaining(), -1);
+  EXPECT_EQ(pipeEnd.in_avail(), 0);
+  EXPECT_EQ(drain(pipeEnd), "ab");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ std::int32_t TWrittenTable::remember(const void* identity) {
     allocationFailed();
     collectionError(1);
   }
-  addItem(entry);
+  // An object already in the table keeps its entry; the new one is not
+  // taken.
+  if (static_cast<TWrittenEntry*>(slots[addItem(entry)]) != entry) delete entry;
   return curId++;
 }
 

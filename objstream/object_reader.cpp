@@ -5,7 +5,6 @@
 
 #include "containers/disposable.h"
 #include "objstream/damage_report.h"
-#include "objstream/file_buffer.h"
 
 namespace {
 
@@ -51,6 +50,11 @@ TObjReader::~TObjReader() {
 }
 
 TObjReader& TObjReader::getBlock(void* destination, std::size_t n) {
+  getAll(destination, n);
+  return *this;
+}
+
+bool TObjReader::getAll(void* destination, std::size_t n) {
   auto* bytes = static_cast<char*>(destination);
   std::size_t got = 0;
   while (got < n) {
@@ -60,7 +64,7 @@ TObjReader& TObjReader::getBlock(void* destination, std::size_t n) {
     got += static_cast<std::size_t>(part);
   }
   std::memset(bytes + got, 0, n - got);
-  return *this;
+  return got == n;
 }
 
 char* TObjReader::getString(char* destination, std::size_t size) {
@@ -86,10 +90,8 @@ void* TObjReader::getPointer() {
   const std::uint8_t tag = getByte();
   if (tag == tagNull) return nullptr;
   if (tag == tagBackRef) {
-    const std::int32_t index = get16();
-    // A damaged stream, not a programming error: reported like the others.
-    checkStream(index < loaded.itemCount, "index < loaded.itemCount");
-    void* t = loaded.objectAt(index);
+    // An index the table does not hold is the table's collection error.
+    void* t = loaded.objectAt(get16());
     checkStream(t != nullptr, "t != 0");
     return t;
   }
@@ -152,10 +154,7 @@ TObjReader& TObjReader::seekGet(std::int32_t offset, int direction) {
 }
 
 std::int64_t TObjReader::bytesRemaining() {
-  if (auto* file = dynamic_cast<TFileBuffer*>(sbuf)) {
-    return file->bytesRemaining();
-  }
-  // A memory buffer holds all its remaining input in its get area.
   const std::streamsize available = sbuf->in_avail();
-  return available < 0 ? 0 : available;
+  if (available < 0) return 0;  // the buffer knows that nothing is left
+  return available == 0 ? -1 : available;
 }

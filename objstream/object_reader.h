@@ -60,6 +60,8 @@ class TObjReader : public virtual TObjStreamBase {
   }
   // n bytes into the destination; missing bytes become zero.
   TObjReader& getBlock(void* destination, std::size_t n);
+  // getBlock, telling whether all n bytes were there.
+  bool getAll(void* destination, std::size_t n);
   // A string into the destination of `size` bytes (terminator included):
   // the destination, or null when the length byte exceeds size - 1 (the
   // absent string included), leaving the text bytes unread. A null
@@ -106,9 +108,13 @@ class TObjReader : public virtual TObjStreamBase {
   // direction (sdBegin, sdCurrent, sdEnd).
   TObjReader& seekGet(std::int32_t offset, int direction);
 
-  // How many bytes remain to be read: exact on memory buffers
-  // (std::stringbuf) and on the file buffer. Loaders check a count read
-  // from the stream against it before they allocate for that count.
+  // How many bytes remain to be read, as the buffer reports them through
+  // in_avail(): exact on memory buffers (std::stringbuf) and on the file
+  // buffer of a regular file; -1 when the buffer cannot tell (in_avail()
+  // is 0: a pipe, a buffer that does not report its size). Loaders check
+  // a count read from the stream against it before they allocate for that
+  // count; without a size they read the count's bytes as they come and
+  // take the first short read for the damage (see getAll).
   std::int64_t bytesRemaining();
 
  protected:
@@ -130,6 +136,28 @@ class TObjReader : public virtual TObjStreamBase {
     target = static_cast<T>(value);
     return *this;
   }
+};
+
+// The check of a count read from the stream, before anything is allocated
+// for it: do its bytes fit what remains? Without a size (bytesRemaining()
+// is -1) every count fits, and the reads of its bytes must then come up
+// whole instead:
+//   const TSizeCheck entries(reader, count * 4);
+//   check(entries.fits(), "entries fit the data");
+//   ... allocate, then for each entry:
+//   check(entries.arrived(reader.getAll(bytes, 4)), "entries fit the data");
+// With a size, the reads are not checked again: what fits is there.
+class TSizeCheck {
+ public:
+  TSizeCheck(TObjReader& reader, std::int64_t bytes)
+      : remaining(reader.bytesRemaining()), need(bytes) {}
+
+  bool fits() const { return remaining < 0 || need <= remaining; }
+  bool arrived(bool whole) const { return whole || remaining >= 0; }
+
+ private:
+  std::int64_t remaining;
+  std::int64_t need;
 };
 
 // Reads a pointer to a persistent class. The stream's record names the

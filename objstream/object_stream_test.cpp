@@ -251,6 +251,19 @@ TEST(ObjectRecords, SameObjectTwiceGivesABackReference) {
   delete first;
 }
 
+// The second record's entry is refused by the table (and freed: the
+// sanitized run finds a leak otherwise); the first keeps its index.
+TEST(ObjectRecords, AnObjectWrittenTwiceAsARecordKeepsItsFirstIndex) {
+  TNode node;
+  node.value = 9;
+  MemoryWriter out;
+  out.writer.putObject(node);
+  out.writer.putObject(node);
+  out.writer << &node;
+  EXPECT_EQ(out.bytes(),
+            nodeRecord(9) + nodeRecord(9) + std::string("\x01\0\0", 3));
+}
+
 TEST(ObjectRecords, SelfReferenceIsABackReferenceToIndexZero) {
   TNode node;
   node.value = 1;
@@ -374,7 +387,9 @@ TEST(ObjectStreamPositions, BytesRemainingOfAMemoryBuffer) {
   in.reader.get16();
   EXPECT_EQ(in.reader.bytesRemaining(), 3);
   in.reader.get32();
-  EXPECT_EQ(in.reader.bytesRemaining(), 0);
+  // At its end a memory buffer says 0, which is also what a buffer that
+  // cannot tell says.
+  EXPECT_EQ(in.reader.bytesRemaining(), -1);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 // nowhere, since writing through it would still create a file.
 bool pathExists(const std::string& name);
 
+// True when the name leads to an existing entry, following symbolic links:
+// a link that leads nowhere names nothing to read.
+bool pathLeadsSomewhere(const std::string& name);
+
 // True when both names lead to one existing regular file (the same name,
 // another spelling of it, a link), so that writing one changes the other.
 // Devices are shared by nature and never count.

@@ -7,6 +7,11 @@ bool pathExists(const std::string& name) {
   return lstat(name.c_str(), &status) == 0;
 }
 
+bool pathLeadsSomewhere(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0;
+}
+
 bool sameRegularFile(const std::string& first, const std::string& second) {
   struct stat a;
   struct stat b;

@@ -16,6 +16,18 @@ TEST(PathExists, FilesDirectoriesAndLinksExist) {
   EXPECT_TRUE(pathExists(dir.file("dangling")));
 }
 
+TEST(PathLeadsSomewhere, LinksCountOnlyWhenTheyLeadToAnEntry) {
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("file"), "");
+  ASSERT_EQ(symlink("file", dir.file("soft").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+  EXPECT_TRUE(pathLeadsSomewhere(dir.file("file")));
+  EXPECT_TRUE(pathLeadsSomewhere(dir.file("soft")));
+  EXPECT_TRUE(pathLeadsSomewhere(dir.path()));
+  EXPECT_FALSE(pathLeadsSomewhere(dir.file("dangling")));
+  EXPECT_FALSE(pathLeadsSomewhere(dir.file("missing")));
+}
+
 TEST(PathExists, MissingNamesDoNotExist) {
   testkit::ScopedTempDir dir;
   EXPECT_FALSE(pathExists(dir.file("missing")));
