@@ -25,10 +25,7 @@ T* readRecordOf(TObjReader& reader) {
   check(reader.getByte() == tagNewObject, "tag == tagNewObject");
   const TClassEntry* entry = reader.openRecord();
   check(entry == &T::classEntry, "class of the record");
-  std::unique_ptr<T> object(
-      static_cast<T*>(reader.loadObject(*entry, nullptr)));
-  reader.closeRecord();
-  return object.release();
+  return static_cast<T*>(reader.loadNewObject(*entry));
 }
 
 }  // namespace

@@ -83,7 +83,9 @@ void THelpTopic::appendLink(const THelpLink& link) {
   links[static_cast<size_t>(count)] = link;
 }
 
-// Mirrors loadFields, field by field.
+// Mirrors loadFields, field by field. A link goes out field by field, its
+// target through the hook, and is read back as one 5-byte block: the same
+// bytes, since the hook writes exactly the 16-bit target.
 void THelpTopic::storeFields(TObjWriter& writer) {
   int count = 0;
   for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {

@@ -79,7 +79,6 @@ class THelpTopic : public TDisposable, public TPersistent {
   void putLink(int index, const THelpLink& link);
   // Adds the link after the last one; a table of 65535 links stays as it is.
   void appendLink(const THelpLink& link);
-  // The number of links.
   int linkTotal() const { return linkCount; }
 
   const char* className() const override;

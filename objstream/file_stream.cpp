@@ -1,31 +1,19 @@
 #include "objstream/file_stream.h"
 
-namespace {
-
-// The bits each stream adds to a mode.
-constexpr int readerBits = omIn | omBinary;
-constexpr int writerBits = omOut | omBinary;
-constexpr int streamBits = omIn | omOut | omBinary;
-
-}  // namespace
-
-TObjFileBase::TObjFileBase() {
+TObjFileBase::TObjFileBase(int openBits) : streamBits(openBits) {
   attachBuffer(&fbuf);
 }
 
-TObjFileBase::TObjFileBase(TFileHandle handle) {
-  attachBuffer(&fbuf);
-  attachHandle(handle);
-}
-
-TObjFileBase::TObjFileBase(TFileHandle handle, char* memory,
-                           std::size_t length) {
-  attachBuffer(&fbuf);
+void TObjFileBase::wrap(TFileHandle handle, char* memory, std::size_t length) {
   fbuf.setBuffer(memory, length);
   attachHandle(handle);
 }
 
 void TObjFileBase::open(const char* name, int mode, int protection) {
+  openExactly(name, mode | streamBits, protection);
+}
+
+void TObjFileBase::openExactly(const char* name, int mode, int protection) {
   if (fbuf.isOpen()) {
     resetStatus(stFail);
     return;
@@ -55,47 +43,4 @@ void TObjFileBase::close() {
     return;
   }
   addStatus(stFail);
-}
-
-TObjFileReader::TObjFileReader(TFileHandle handle) : TObjFileBase(handle) {}
-
-TObjFileReader::TObjFileReader(TFileHandle handle, char* memory,
-                               std::size_t length)
-    : TObjFileBase(handle, memory, length) {}
-
-TObjFileReader::TObjFileReader(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | readerBits, protection);
-}
-
-void TObjFileReader::open(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | readerBits, protection);
-}
-
-TObjFileWriter::TObjFileWriter(TFileHandle handle) : TObjFileBase(handle) {}
-
-TObjFileWriter::TObjFileWriter(TFileHandle handle, char* memory,
-                               std::size_t length)
-    : TObjFileBase(handle, memory, length) {}
-
-TObjFileWriter::TObjFileWriter(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | writerBits, protection);
-}
-
-void TObjFileWriter::open(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | writerBits, protection);
-}
-
-TObjFileStream::TObjFileStream(TFileHandle handle) : TObjFileBase(handle) {}
-
-TObjFileStream::TObjFileStream(TFileHandle handle, char* memory,
-                               std::size_t length)
-    : TObjFileBase(handle, memory, length) {}
-
-// Opens for output only: the file is created or emptied, write-only.
-TObjFileStream::TObjFileStream(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | writerBits, protection);
-}
-
-void TObjFileStream::open(const char* name, int mode, int protection) {
-  TObjFileBase::open(name, mode | streamBits, protection);
 }

@@ -6,7 +6,8 @@
 #include "objstream/object_stream.h"
 
 // The part every file stream shares: it owns the file buffer, which is its
-// byte buffer. Status after each operation:
+// byte buffer, and knows the bits its stream adds to every mode it opens
+// with. Status after each operation:
 //   open          already has a file: exactly stFail (stHard kept);
 //                 opened: 0; failed: stBad
 //   attachHandle  already has a file: stFail added; attached: 0;
@@ -17,7 +18,7 @@
 // through the file buffer's failure handler and writeFailed().
 class TObjFileBase : public virtual TObjStreamBase {
  public:
-  // Opens the named file with the mode as given.
+  // Opens the named file with the mode and the stream's own bits.
   void open(const char* name, int mode, int protection = defaultProtection);
   // Takes an OS handle that is already open.
   void attachHandle(TFileHandle handle);
@@ -29,36 +30,51 @@ class TObjFileBase : public virtual TObjStreamBase {
   TFileBuffer* fileBuffer() { return &fbuf; }
 
  protected:
-  // No file; status 0.
-  TObjFileBase();
-  // Wraps the open handle.
-  explicit TObjFileBase(TFileHandle handle);
+  // No file; status 0. The stream adds openBits to every mode open is given.
+  explicit TObjFileBase(int openBits);
   // Wraps the open handle with the caller's buffer area.
-  TObjFileBase(TFileHandle handle, char* memory, std::size_t length);
+  void wrap(TFileHandle handle, char* memory, std::size_t length);
+  // Opens the named file with the mode as given.
+  void openExactly(const char* name, int mode, int protection);
 
   TFileBuffer fbuf;
+
+ private:
+  const int streamBits;
 };
 
 // Reads objects from a file. Adds omIn | omBinary (0x81) to every mode.
 class TObjFileReader : public TObjFileBase, public TObjReader {
  public:
-  TObjFileReader() = default;
-  explicit TObjFileReader(TFileHandle handle);
-  TObjFileReader(TFileHandle handle, char* memory, std::size_t length);
-  TObjFileReader(const char* name, int mode,
-                 int protection = defaultProtection);
-  void open(const char* name, int mode, int protection = defaultProtection);
+  TObjFileReader() : TObjFileBase(omIn | omBinary) {}
+  explicit TObjFileReader(TFileHandle handle) : TObjFileReader() {
+    attachHandle(handle);
+  }
+  TObjFileReader(TFileHandle handle, char* memory, std::size_t length)
+      : TObjFileReader() {
+    wrap(handle, memory, length);
+  }
+  TObjFileReader(const char* name, int mode, int protection = defaultProtection)
+      : TObjFileReader() {
+    open(name, mode, protection);
+  }
 };
 
 // Writes objects to a file. Adds omOut | omBinary (0x82) to every mode.
 class TObjFileWriter : public TObjFileBase, public TObjWriter {
  public:
-  TObjFileWriter() = default;
-  explicit TObjFileWriter(TFileHandle handle);
-  TObjFileWriter(TFileHandle handle, char* memory, std::size_t length);
-  TObjFileWriter(const char* name, int mode,
-                 int protection = defaultProtection);
-  void open(const char* name, int mode, int protection = defaultProtection);
+  TObjFileWriter() : TObjFileBase(omOut | omBinary) {}
+  explicit TObjFileWriter(TFileHandle handle) : TObjFileWriter() {
+    attachHandle(handle);
+  }
+  TObjFileWriter(TFileHandle handle, char* memory, std::size_t length)
+      : TObjFileWriter() {
+    wrap(handle, memory, length);
+  }
+  TObjFileWriter(const char* name, int mode, int protection = defaultProtection)
+      : TObjFileWriter() {
+    open(name, mode, protection);
+  }
 };
 
 // Reads and writes objects through one file position. The constructor with
@@ -66,10 +82,16 @@ class TObjFileWriter : public TObjFileBase, public TObjWriter {
 // opened for writing only. open adds omIn | omOut | omBinary (0x83).
 class TObjFileStream : public TObjFileBase, public TObjReadWriter {
  public:
-  TObjFileStream() = default;
-  explicit TObjFileStream(TFileHandle handle);
-  TObjFileStream(TFileHandle handle, char* memory, std::size_t length);
-  TObjFileStream(const char* name, int mode,
-                 int protection = defaultProtection);
-  void open(const char* name, int mode, int protection = defaultProtection);
+  TObjFileStream() : TObjFileBase(omIn | omOut | omBinary) {}
+  explicit TObjFileStream(TFileHandle handle) : TObjFileStream() {
+    attachHandle(handle);
+  }
+  TObjFileStream(TFileHandle handle, char* memory, std::size_t length)
+      : TObjFileStream() {
+    wrap(handle, memory, length);
+  }
+  TObjFileStream(const char* name, int mode, int protection = defaultProtection)
+      : TObjFileStream() {
+    openExactly(name, mode | omOut | omBinary, protection);
+  }
 };

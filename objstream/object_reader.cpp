@@ -96,9 +96,12 @@ void* TObjReader::getPointer() {
     return t;
   }
   checkStream(tag == tagNewObject, "tag == tagNewObject");
-  const TClassEntry* entry = openRecord();
-  void* object = loadObject(*entry, nullptr);
-  TMadeObject guard(persistentPart(object, *entry));
+  return loadNewObject(*openRecord());
+}
+
+void* TObjReader::loadNewObject(const TClassEntry& entry) {
+  void* object = loadObject(entry, nullptr);
+  TMadeObject guard(persistentPart(object, entry));
   closeRecord();
   guard.keep();
   return object;

@@ -99,6 +99,10 @@ class TObjReader : public virtual TObjStreamBase {
   void* loadObject(const TClassEntry& entry, TPersistent* target);
   // Reads the closer; a wrong one ends the process.
   void closeRecord();
+  // The rest of a record whose opener and class name are read: a new
+  // object of the class with its fields, then the closer. Returns the
+  // complete object, which the caller owns.
+  void* loadNewObject(const TClassEntry& entry);
 
   // The buffer's input position, or -1.
   std::int32_t tellGet();

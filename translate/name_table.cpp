@@ -159,19 +159,21 @@ void discardNameTable() {
   theNameTable = nullptr;
 }
 
-TNameEntry& lookUpName(const std::string& name) {
-  TNameTable& names = table();
-  if (TNameEntry* entry = names.find(name)) return *entry;
-  if (names.itemCount >= collectionCapacityLimit)
-    reportError("Too many topic names");
+TNameEntry& TNameTable::lookUp(const std::string& name) {
+  if (TNameEntry* entry = find(name)) return *entry;
+  if (itemCount >= collectionCapacityLimit) reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
   if (theNameScan != nullptr) {
     const std::int32_t number = theNameScan->numberOf(name);
     entry->scanned = number >= 0;
     if (entry->scanned) entry->context = static_cast<std::uint16_t>(number);
   }
-  names.append(entry);
+  append(entry);
   return *entry;
+}
+
+TNameEntry& lookUpName(const std::string& name) {
+  return table().lookUp(name);
 }
 
 void defineName(const std::string& name, std::uint16_t context,

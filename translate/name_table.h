@@ -96,6 +96,10 @@ class TNameTable : public TSortedCollection {
   void* loadItem(TObjReader& reader) override;
   void storeItem(TObjWriter& writer, void* item) override;
 
+  // The entry for the name, added undefined when there is none (with the
+  // number the name scan found for it, if any). More names than a
+  // collection can hold end the run through reportError.
+  TNameEntry& lookUp(const std::string& name);
   // The entry of the name, or null: every entry is in the hash index.
   TNameEntry* find(std::string_view name) const;
   // Adds the entry after the others and to the hash index. The table is
@@ -143,8 +147,7 @@ TNameTable& nameTable();
 // Frees the name table with every entry, so that a new run starts afresh.
 void discardNameTable();
 
-// The entry for the name, added undefined when there is none. More names
-// than a collection can hold end the run through reportError.
+// The one table's lookUp(name).
 TNameEntry& lookUpName(const std::string& name);
 
 // Gives the name its context number and writes that number over every

@@ -129,6 +129,10 @@ std::size_t extractLinks(char* line, std::int32_t topicOffset,
     bindBlanks(line, p + 1, textLength);
     deleteChars(line, length, p + 1 + textLength, 1);
     deleteChars(line, length, p, 1);
+    // The search resumes on the last character of the link text, not after
+    // it, as sources have always been read: a "{" that ends a link text
+    // opens a reference of its own ("{a{}" leaves "a{" and is then
+    // unterminated). An empty link text resumes just before it.
     search = static_cast<std::size_t>(
         p + textLength - 1 < 0 ? 0 : p + textLength - 1);
   }

@@ -26,9 +26,7 @@ class TLinkList {
  public:
   // Frees every note.
   void clear();
-  // Appends the note.
   void append(std::unique_ptr<TLinkNote> note);
-  // The number of notes.
   std::int32_t count() const { return noteCount; }
   // The note with the index (0 is the first), or null. Asking for the
   // indexes in increasing order walks the list only once.

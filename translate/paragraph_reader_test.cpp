@@ -79,7 +79,8 @@ TEST(ExtractLinks, PositionsCountTheTopicAndTheParagraphSoFar) {
 }
 
 TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
-  for (const char* bad : {"open { brace", "{a", "x {{ {y"}) {
+  // "{a{}" leaves "a{", whose brace the search meets again.
+  for (const char* bad : {"open { brace", "{a", "x {{ {y", "{a{}"}) {
     char line[256];
     std::strcpy(line, bad);
     TLinkList links;

@@ -15,7 +15,6 @@ inline constexpr std::size_t sourceBlockSize = std::size_t{64} * 1024;
 // line reader tests: set by the read that meets the end of the source.
 class TSourceStream {
  public:
-  // An empty source.
   TSourceStream() = default;
   // A source over bytes held by the caller, which must outlive the stream.
   explicit TSourceStream(std::string_view bytes);
