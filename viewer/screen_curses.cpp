@@ -1,9 +1,10 @@
 #include "viewer/screen_curses.h"
 
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -22,6 +23,7 @@ constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t caughtSignal = 0;
 SCREEN* activeScreen = nullptr;
 std::array<struct sigaction, endingSignals.size()> previousActions;
+sigset_t previousMask;
 
 enum : short { linkPair = 1, matchPair = 2 };
 
@@ -36,21 +38,37 @@ void restoreTerminal() {
   activeScreen = nullptr;
 }
 
-// No SA_RESTART: a signal interrupts the wait for a key, so that read()
-// can return and the screen can be taken down in order.
+// The ending signals are noted, and held back but while read() waits for
+// input, so that one arriving while a key is handled ends that wait at once
+// rather than being noticed only after the next key.
 void catchEndingSignals() {
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
+  sigset_t held;
+  sigemptyset(&held);
   for (std::size_t i = 0; i < endingSignals.size(); ++i) {
     sigaction(endingSignals[i], &action, &previousActions[i]);
+    sigaddset(&held, endingSignals[i]);
   }
+  sigprocmask(SIG_BLOCK, &held, &previousMask);
 }
 
 void releaseEndingSignals() {
   for (std::size_t i = 0; i < endingSignals.size(); ++i) {
     sigaction(endingSignals[i], &previousActions[i], nullptr);
   }
+  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
+// Waits until standard input can be read or a signal arrives; false when
+// the terminal has gone.
+bool waitForInput() {
+  sigset_t waiting = previousMask;
+  for (int signal : endingSignals) sigdelset(&waiting, signal);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (ppoll(&input, 1, nullptr, &waiting) < 0) return true;  // a signal
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 attr_t attributesOf(TStyle style) {
@@ -237,13 +255,15 @@ void TCursesScreen::draw(const TFrame& frame) {
 
 TInput TCursesScreen::read() {
   while (true) {
-    wint_t ch = 0;
-    errno = 0;
-    const int kind = get_wch(&ch);
     if (caughtSignal != 0) return {TKey::interrupt};
+    // What ncurses holds already comes first; only then is there a wait.
+    wint_t ch = 0;
+    nodelay(stdscr, TRUE);
+    const int kind = get_wch(&ch);
+    nodelay(stdscr, FALSE);
     if (kind == ERR) {
-      if (errno == EINTR) continue;
-      return {TKey::escape};  // the terminal is gone: leave as with Esc
+      if (!waitForInput()) return {TKey::escape};  // the terminal is gone
+      continue;
     }
     if (kind == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) return {TKey::resize, 0, LINES, COLS};
