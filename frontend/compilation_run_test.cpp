@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
+using testkit::banner;
 const std::string source = ".topic A\nSee {B}.\n\n.topic B\nText.\n";
 
 class CompilationRun : public testing::Test {

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string banner = "Help Compiler  Version 1.0\n";
+using testkit::banner;
 const std::string source = ".topic A\nSee {B}.\n\n.topic B\nText.\n";
 const std::string symbols =
     "const\r\n"

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
+using testkit::banner;
 
 const std::string usageText =
     "\n"

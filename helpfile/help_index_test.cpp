@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "objstream/object_stream.h"
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
 
 using testkit::hex;
 
-const std::string indexRecordStart =
-    std::string("\x02\x5B\x0A", 3) + "THelpIndex";
+const std::string indexRecordStart = testkit::recordStart("THelpIndex");
 
 std::string written(THelpIndex& index) {
   std::stringbuf buffer;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -14,19 +15,11 @@ using testkit::hex;
 using testkit::readFile;
 using testkit::writeFile;
 
-const std::string emptyIndexRecord =
-    std::string("\x02\x5B\x0A", 3) + "THelpIndex" + std::string("\0\0]", 3);
+const std::string emptyIndexRecord = testkit::indexRecord({});
 
 // The help file of one empty topic for context 0.
 std::string oneTopicFile() {
-  std::string bytes = "MUPK";
-  bytes += std::string("\x4E\0\0\0\x1E\0\0\0", 8);
-  bytes += std::string("\x02\x5B\x0A", 3) + "THelpTopic";
-  bytes += std::string("\0\0\0\0]", 5);
-  bytes += std::string("\x02\x5B\x0A", 3) + "THelpIndex";
-  bytes += std::string("\x0A\0\x0C\0\0\0", 6);
-  for (int i = 0; i < 9; ++i) bytes += "\xFF\xFF\xFF\xFF";
-  return bytes + "]";
+  return testkit::helpFile({testkit::topicRecord({})}, {{0, 0}});
 }
 
 // A store on a file created or emptied for writing, as the compiler makes it.
@@ -199,8 +192,7 @@ TEST(HelpStore, AppendingReplacesTheOldIndex) {
   const std::string bytes = readFile(path);
   // The old topic stays; the new one starts where the old index began.
   EXPECT_EQ(bytes.substr(12, 18), oneTopicFile().substr(12, 18));
-  EXPECT_EQ(bytes.substr(30, 3), "\x02\x5B\x0A");
-  EXPECT_EQ(bytes.substr(33, 10), "THelpTopic");
+  EXPECT_EQ(bytes.substr(30, 13), testkit::recordStart("THelpTopic"));
   auto helpStore = openStore(path);
   EXPECT_EQ(helpStore->topicIndex->topicPosition(0), 12);
   EXPECT_EQ(helpStore->topicIndex->topicPosition(4), 30);

@@ -10,6 +10,7 @@
 #include "objstream/damage_report.h"
 #include "objstream/file_stream.h"
 #include "objstream/object_stream.h"
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -17,8 +18,7 @@ namespace {
 using testkit::hex;
 
 // The bytes before a topic's fields when it is written through a pointer.
-const std::string topicRecordStart =
-    std::string("\x02\x5B\x0A", 3) + "THelpTopic";
+const std::string topicRecordStart = testkit::recordStart("THelpTopic");
 
 std::string written(THelpTopic& topic) {
   std::stringbuf buffer;

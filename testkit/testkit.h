@@ -39,6 +39,9 @@ RunResult runProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& input, const std::string& workDir);
 
+// The line koru starts every run's output with.
+inline const std::string banner = "Help Compiler  Version 1.0\n";
+
 // The koru binary under test, from the KORU_BIN environment variable.
 std::string koruBinary();
 

@@ -8,73 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
-
-std::string le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-std::string le32(std::int64_t v) {
-  return le16(static_cast<int>(v & 0xFFFF)) +
-         le16(static_cast<int>((v >> 16) & 0xFFFF));
-}
-
-struct Para {
-  std::string text;
-  bool wrap;
-};
-
-struct Link {
-  int target;
-  int startPos;
-  int span;
-};
-
-std::string record(const std::string& className, const std::string& fields) {
-  return std::string("\x02\x5B") + static_cast<char>(className.size()) +
-         className + fields + "\x5D";
-}
-
-std::string topicRecord(const std::vector<Para>& paras,
-                        const std::vector<Link>& links = {}) {
-  std::string fields = le16(static_cast<int>(paras.size()));
-  for (const Para& p : paras)
-    fields += le16(static_cast<int>(p.text.size())) + le16(p.wrap) + p.text;
-  fields += le16(static_cast<int>(links.size()));
-  for (const Link& l : links)
-    fields += le16(l.target) + le16(l.startPos) + static_cast<char>(l.span);
-  return record("THelpTopic", fields);
-}
-
-// A complete help file: the topic records in order, and for each context
-// number the topic (by its place in `topics`) it leads to.
-std::string helpFile(const std::vector<std::string>& topics,
-                     const std::map<int, int>& contexts) {
-  std::vector<std::int64_t> positions;
-  std::string body;
-  for (const std::string& t : topics) {
-    positions.push_back(12 + static_cast<std::int64_t>(body.size()));
-    body += t;
-  }
-  const int slots =
-      contexts.empty() ? 0 : (contexts.rbegin()->first + 10) / 10 * 10;
-  std::string index = le16(slots);
-  for (int c = 0; c < slots; ++c) {
-    auto it = contexts.find(c);
-    index += le32(it == contexts.end()
-                      ? -1
-                      : positions[static_cast<std::size_t>(it->second)]);
-  }
-  const std::string indexRecord = record("THelpIndex", index);
-  const std::int64_t indexPos = 12 + static_cast<std::int64_t>(body.size());
-  const std::int64_t length =
-      indexPos + static_cast<std::int64_t>(indexRecord.size());
-  return "MUPK" + le32(length - 8) + le32(indexPos) + body + indexRecord;
-}
+using testkit::banner;
+using testkit::helpFile;
+using testkit::topicRecord;
 
 class CompilerTest : public ::testing::Test {
  protected:
