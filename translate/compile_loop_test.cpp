@@ -117,37 +117,97 @@ TEST_F(CompilerTest, MessageCatalogue) {
   }
 }
 
+// A topic record counts its paragraphs and its cross references in 16 bits:
+// 65535 of each fit, and one more is an error at the line that brings it.
+TEST_F(CompilerTest, TopicCountsStopAt65535) {
+  const auto paragraphs = [](int count) {
+    std::string source = ".topic A\n";
+    for (int i = 0; i < count; ++i) source += "x\n\n";
+    return source;
+  };
+  // Lines of 80 references, each its own paragraph, as text stays below
+  // the paragraph limit.
+  const auto references = [](int count) {
+    std::string source = ".topic A\n";
+    for (int i = 0; i < count; ++i) source += i % 80 == 79 ? "{A}\n\n" : "{A}";
+    return source + "\n";
+  };
+  // The count field: paragraphs right after the record's start, links
+  // before the 5-byte link entries that end the topic's record, which ends
+  // where the index begins.
+  const auto countAt = [this](std::size_t at) {
+    return testkit::hex(help.substr(at, 2));
+  };
+  const auto indexAt = [this] {
+    std::size_t at = 0;
+    for (std::size_t i = 4; i-- > 0;)
+      at = at << 8 | static_cast<unsigned char>(help[8 + i]);
+    return at;
+  };
+  compileCleanly(paragraphs(65535));
+  EXPECT_EQ(countAt(12 + testkit::recordStart("THelpTopic").size()), "FF FF");
+  compileCleanly(references(65535));
+  EXPECT_EQ(countAt(indexAt() - 1 - 5 * 65535 - 2), "FF FF");
+
+  const struct {
+    std::string source;
+    std::string message;
+  } pastTheLimit[] = {
+      // The 65536th paragraph starts at line 1 + 2 * 65536 - 1.
+      {paragraphs(65536), "Error: demo.HLP(131072): Too many paragraphs"},
+      // 819 full lines of references at lines 2 to 1638, then the last one.
+      {references(65536), "Error: demo.HLP(1640): Too many cross references"},
+  };
+  for (const auto& c : pastTheLimit) {
+    const testkit::RunResult result = compile(c.source);
+    EXPECT_EQ(result.exitCode, 1) << c.message;
+    EXPECT_EQ(result.out, banner + c.message + "\n");
+    EXPECT_EQ(symbols, "") << c.message;
+  }
+}
+
+// References never defined are warnings: the run completes, and each link
+// keeps the placeholder target -1.
 TEST_F(CompilerTest, UndefinedReferencesAreWarningsOnly) {
-  testkit::RunResult result = compile(".topic A\n{B} {zz} {B}\n");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out,
-            banner +
-                "Warning: demo.HLP Unresolved forward reference \"B\"\n"
-                "Warning: demo.HLP Unresolved forward reference \"zz\"\n");
-  EXPECT_EQ(help, helpFile({topicRecord({{"B zz B ", true}},
-                                        {{-1, 1, 1}, {-1, 3, 2}, {-1, 6, 1}})},
-                           {{3, 0}}));
-  EXPECT_EQ(symbols, "const\r\n  hcA                    = 3;\r\n");
-}
-
-TEST_F(CompilerTest, WarningsShowTheLineCounterAtTheEnd) {
-  testkit::RunResult result = compile(".topic A\n{B}\n.topic C\nx\ny\n\n\n");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(
-      result.out,
-      banner + "Warning: demo.HLP(6): Unresolved forward reference \"B\"\n");
-}
-
-TEST_F(CompilerTest, NamesAreCaseSensitiveAndTargetsVerbatim) {
-  testkit::RunResult result = compile(".topic Foo\n{foo} {x: Foo} {Foo}\n");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out,
-            banner +
-                "Warning: demo.HLP Unresolved forward reference \" Foo\"\n"
-                "Warning: demo.HLP Unresolved forward reference \"foo\"\n");
-  EXPECT_EQ(help, helpFile({topicRecord({{"foo x Foo ", true}},
-                                        {{-1, 1, 3}, {-1, 5, 1}, {3, 7, 3}})},
-                           {{3, 0}}));
+  const struct {
+    const char* name;
+    std::string source;
+    std::string warnings;
+    std::string help;  // empty: not compared
+    std::string symbols;
+  } cases[] = {
+      {"each name once, in name order", ".topic A\n{B} {zz} {B}\n",
+       "Warning: demo.HLP Unresolved forward reference \"B\"\n"
+       "Warning: demo.HLP Unresolved forward reference \"zz\"\n",
+       helpFile({topicRecord({{"B zz B ", true}},
+                             {{-1, 1, 1}, {-1, 3, 2}, {-1, 6, 1}})},
+                {{3, 0}}),
+       "const\r\n  hcA                    = 3;\r\n"},
+      // The line counter has reached the blank lines after the last topic.
+      {"line counter at the end", ".topic A\n{B}\n.topic C\nx\ny\n\n\n",
+       "Warning: demo.HLP(6): Unresolved forward reference \"B\"\n", "",
+       "const\r\n  hcA                    = 3,\r\n"
+       "  hcC                    = 4;\r\n"},
+      // Names are case-sensitive, and a target is taken verbatim, blanks
+      // included.
+      {"targets verbatim", ".topic Foo\n{foo} {x: Foo} {Foo}\n",
+       "Warning: demo.HLP Unresolved forward reference \" Foo\"\n"
+       "Warning: demo.HLP Unresolved forward reference \"foo\"\n",
+       helpFile({topicRecord({{"foo x Foo ", true}},
+                             {{-1, 1, 3}, {-1, 5, 1}, {3, 7, 3}})},
+                {{3, 0}}),
+       "const\r\n  hcFoo                  = 3;\r\n"},
+  };
+  for (const auto& c : cases) {
+    const testkit::RunResult result = compile(c.source);
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.out, banner + c.warnings) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    if (!c.help.empty()) {
+      EXPECT_EQ(help, c.help) << c.name;
+    }
+    EXPECT_EQ(symbols, c.symbols) << c.name;
+  }
 }
 
 TEST_F(CompilerTest, TextBeforeTheFirstHeaderIsATopicWithoutName) {
