@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,54 +43,37 @@ TEST(HelpIndex, NewIndexHasNoEntries) {
   EXPECT_EQ(index.topicPosition(-1), -1);
 }
 
-TEST(HelpIndex, GrowsToTheNextMultipleOfTen) {
-  THelpIndex index;
-  index.setTopicPosition(0, 12);
-  ASSERT_EQ(index.slotCount, 10);
-  std::vector<std::int32_t> expected(10, -1);
-  expected[0] = 12;
-  EXPECT_EQ(entries(index), expected);
-
-  index.setTopicPosition(9, 40);
-  EXPECT_EQ(index.slotCount, 10);
-  EXPECT_EQ(index.topicPosition(9), 40);
-  EXPECT_EQ(index.topicPosition(10), -1);
-
-  index.setTopicPosition(10, 50);
-  ASSERT_EQ(index.slotCount, 20);
-  EXPECT_EQ(index.topicPosition(0), 12);
-  EXPECT_EQ(index.topicPosition(9), 40);
-  EXPECT_EQ(index.topicPosition(10), 50);
-  EXPECT_EQ(index.topicPosition(11), -1);
-  EXPECT_EQ(index.topicPosition(20), -1);
-}
-
-TEST(HelpIndex, FarContextLeavesTheRestMissing) {
-  THelpIndex index;
-  index.setTopicPosition(25, 99);
-  ASSERT_EQ(index.slotCount, 30);
-  std::vector<std::int32_t> expected(30, -1);
-  expected[25] = 99;
-  EXPECT_EQ(entries(index), expected);
-}
-
-TEST(HelpIndex, LaterPositionReplacesEarlier) {
-  THelpIndex index;
-  index.setTopicPosition(3, 12);
-  index.setTopicPosition(3, 80);
-  EXPECT_EQ(index.topicPosition(3), 80);
-}
-
-TEST(HelpIndex, ContextsOutsideTheTableRangeChangeNothing) {
-  THelpIndex index;
-  index.setTopicPosition(-1, 12);
-  index.setTopicPosition(65530, 12);
-  index.setTopicPosition(1 << 20, 12);
-  EXPECT_EQ(index.slotCount, 0);
-  index.setTopicPosition(65529, 12);
-  EXPECT_EQ(index.slotCount, 65530);
-  EXPECT_EQ(index.topicPosition(65529), 12);
-  EXPECT_EQ(index.topicPosition(65528), -1);
+// Each case sets positions in order. The table then has `slots` entries,
+// all missing (-1) but those listed, and a context past it is missing too.
+TEST(HelpIndex, GrowsInStepsOfTenToTheHighestContext) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::int32_t>> sets;
+    std::int32_t slots;
+    std::map<int, std::int32_t> present;
+  } cases[] = {
+      {"first context", {{0, 12}}, 10, {{0, 12}}},
+      {"last of the first ten", {{0, 12}, {9, 40}}, 10, {{0, 12}, {9, 40}}},
+      {"one past grows by ten",
+       {{0, 12}, {9, 40}, {10, 50}},
+       20,
+       {{0, 12}, {9, 40}, {10, 50}}},
+      {"far context", {{25, 99}}, 30, {{25, 99}}},
+      {"later position replaces", {{3, 12}, {3, 80}}, 10, {{3, 80}}},
+      {"outside the range", {{-1, 12}, {65530, 12}, {1 << 20, 12}}, 0, {}},
+      {"highest context", {{65529, 12}}, 65530, {{65529, 12}}},
+  };
+  for (const auto& c : cases) {
+    THelpIndex index;
+    for (const auto& [context, position] : c.sets)
+      index.setTopicPosition(context, position);
+    ASSERT_EQ(index.slotCount, c.slots) << c.name;
+    std::vector<std::int32_t> expected(static_cast<std::size_t>(c.slots), -1);
+    for (const auto& [context, position] : c.present)
+      expected[static_cast<std::size_t>(context)] = position;
+    EXPECT_EQ(entries(index), expected) << c.name;
+    EXPECT_EQ(index.topicPosition(c.slots), -1) << c.name;
+  }
 }
 
 TEST(IndexEncoding, EmptyIndexIsItsCount) {

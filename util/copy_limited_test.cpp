@@ -14,25 +14,23 @@ std::string copied(const char* source, std::size_t capacity) {
   return buffer;
 }
 
-TEST(CopyLimited, CapacityZeroWritesNothing) {
-  EXPECT_EQ(copied("abc", 0), "########");
-}
-
-TEST(CopyLimited, CapacityOneWritesOnlyTheTerminator) {
-  EXPECT_EQ(copied("abc", 1), std::string("\0#######", 8));
-}
-
-TEST(CopyLimited, CutsToCapacityMinusOne) {
-  EXPECT_EQ(copied("abcdef", 4), std::string("abc\0####", 8));
-}
-
-TEST(CopyLimited, CopiesAShorterSourceWithItsTerminator) {
-  EXPECT_EQ(copied("ab", 6), std::string("ab\0#####", 8));
-  EXPECT_EQ(copied("", 6), std::string("\0#######", 8));
-}
-
-TEST(CopyLimited, SourceThatExactlyFits) {
-  EXPECT_EQ(copied("abc", 4), std::string("abc\0####", 8));
+TEST(CopyLimited, CopiesAtMostCapacityMinusOneAndTerminates) {
+  const struct {
+    const char* source;
+    std::size_t capacity;
+    std::string written;
+  } cases[] = {
+      {"abc", 0, "########"},                      // nothing at all
+      {"abc", 1, std::string("\0#######", 8)},     // only the terminator
+      {"abcdef", 4, std::string("abc\0####", 8)},  // cut
+      {"abc", 4, std::string("abc\0####", 8)},     // exactly fits
+      {"ab", 6, std::string("ab\0#####", 8)},      // shorter
+      {"", 6, std::string("\0#######", 8)},        // empty
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(copied(c.source, c.capacity), c.written)
+        << '"' << c.source << "\" into " << c.capacity;
+  }
 }
 
 }  // namespace
