@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "testkit/testkit.h"
+
 namespace {
 
 // Everything written to standard output while `action` runs.
@@ -72,7 +74,12 @@ TEST_F(Diagnostics, WarningReturns) {
 }
 
 TEST_F(Diagnostics, ErrorEndsTheProcessWithStatusOne) {
-  EXPECT_EXIT(reportError("boom"), testing::ExitedWithCode(1), "");
+  const testkit::RunResult run = testkit::runInChild([] {
+    helpFileName = "x.HLP";
+    lineNumber = 3;
+    reportError("boom");
+  });
+  EXPECT_TRUE(testkit::endedWith(run, 1, "Error: x.HLP(3): boom\n"));
 }
 
 }  // namespace

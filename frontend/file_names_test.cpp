@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testkit/testkit.h"
+
 namespace {
 
 struct Case {
@@ -47,14 +49,23 @@ TEST(WithExtension, KeepsLongNamesWhole) {
   EXPECT_EQ(withExtension(deep, ".TXT", false), deep);
 }
 
-TEST(WithExtensionDeathTest, RefusesToDeriveFromACutPart) {
+TEST(WithExtension, RefusesToDeriveFromACutPart) {
   const std::string deepDirectory = std::string(300, 'd') + "/demo";
-  EXPECT_EXIT(withExtension(deepDirectory, ".TXT", false),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(withExtension(deepDirectory + ".txt", ".HLP", true),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(withExtension(std::string(256, 'n'), ".TXT", false),
-              testing::ExitedWithCode(1), "");
+  const struct {
+    std::string name;
+    const char* extension;
+    bool replace;
+  } cutParts[] = {
+      {deepDirectory, ".TXT", keepExtension},
+      {deepDirectory + ".txt", ".HLP", replaceExtension},
+      {std::string(256, 'n'), ".TXT", keepExtension},
+  };
+  for (const auto& c : cutParts) {
+    const testkit::RunResult run = testkit::runInChild(
+        [&] { withExtension(c.name, c.extension, c.replace); });
+    EXPECT_TRUE(testkit::endedWith(
+        run, 1, "Error:  File name too long: " + c.name + "\n"));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -65,14 +66,15 @@ void closeIfOpen(int& fd) {
   fd = -1;
 }
 
-}  // namespace
-
-RunResult runProgram(const std::string& program,
-                     const std::vector<std::string>& args,
-                     const std::string& input, const std::string& workDir) {
+// Forks a child whose standard streams are pipes, runs `inChild` there, and
+// collects what it writes until it ends. `inChild` does not return.
+RunResult runForked(const std::function<void()>& inChild,
+                    const std::string& input) {
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0)
     throw std::runtime_error("pipe failed");
+  // Nothing buffered in the parent may be written twice.
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -82,13 +84,7 @@ RunResult runProgram(const std::string& program,
     for (int fd :
          {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
       close(fd);
-    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    inChild();
   }
   close(inPipe[0]);
   close(outPipe[1]);
@@ -137,6 +133,44 @@ RunResult runProgram(const std::string& program,
   result.exitCode =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& input, const std::string& workDir) {
+  return runForked(
+      [&] {
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+      },
+      input);
+}
+
+RunResult runInChild(const std::function<void()>& body) {
+  return runForked(
+      [&] {
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+      },
+      "");
+}
+
+::testing::AssertionResult endedWith(const RunResult& run, int exitCode,
+                                     const std::string& out) {
+  if (run.exitCode == exitCode && run.out == out && run.err.empty())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "ended with " << run.exitCode << " (expected " << exitCode
+         << ")\nstandard output: \"" << run.out << "\" (expected \"" << out
+         << "\")\nstandard error: \"" << run.err << "\" (expected none)";
 }
 
 std::string koruBinary() {

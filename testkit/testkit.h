@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,16 @@ struct RunResult {
 RunResult runProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& input, const std::string& workDir);
+
+// Runs `body` in a child process, as a death test does, and gives the way
+// the child ended (0 when `body` returns) and everything it wrote to its
+// standard output and standard error, so that a message is compared whole.
+RunResult runInChild(const std::function<void()>& body);
+
+// Success when the run ended with `exitCode`, wrote exactly `out` to its
+// standard output and nothing to its standard error; else what differs.
+::testing::AssertionResult endedWith(const RunResult& run, int exitCode,
+                                     const std::string& out);
 
 // The line koru starts every run's output with.
 inline const std::string banner = "Help Compiler  Version 1.0\n";

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/diagnostics.h"
+#include "testkit/testkit.h"
+
 namespace {
 
 using Names = std::vector<std::pair<std::string, int>>;
@@ -123,19 +126,29 @@ TEST_F(HeaderParserTest, CounterCarriesOverAndWraps) {
 }
 
 TEST_F(HeaderParserTest, MalformedHeadersEndTheRun) {
-  const char* bad[] = {
-      ".topicX",     // one word token, not the keyword
-      ".xyz",        //
-      ".",           // no keyword at all
-      ".topic",      // no name
-      ".topic A,",   // no name after the comma
-      ".topic A=x",  // not a number
-      ".topic A=12x",
-      ".topic A=-1",
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {".topicX", "TOPIC expected"},  // one word token, not the keyword
+      {".xyz", "TOPIC expected"},
+      {".", "TOPIC expected"},                     // no keyword at all
+      {".topic", "Expected topic definition"},     // no name
+      {".topic A,", "Expected topic definition"},  // no name after the comma
+      {".topic A=x", "Expected numeric"},          // not a number
+      {".topic A=12x", "Expected numeric"},
+      {".topic A=-1", "Expected numeric"},
   };
-  for (const char* line : bad)
-    EXPECT_EXIT(parseHeaderLine(line), ::testing::ExitedWithCode(1), "")
-        << line;
+  for (const auto& c : bad) {
+    const testkit::RunResult run = testkit::runInChild([&] {
+      helpFileName = "x.HLP";
+      lineNumber = 7;
+      parseHeaderLine(c.line);
+    });
+    EXPECT_TRUE(testkit::endedWith(
+        run, 1, std::string("Error: x.HLP(7): ") + c.message + "\n"))
+        << c.line;
+  }
 }
 
 }  // namespace

@@ -143,8 +143,9 @@ TEST_F(NameTableTest, TheHookWritesTheTargetOfTheNoteWithTheLinkIndex) {
 TEST_F(NameTableTest, RedefinitionEndsTheRun) {
   MemoryHelp help;
   defineName("A", 3, help.stream);
-  EXPECT_EXIT(defineName("A", 4, help.stream), ::testing::ExitedWithCode(1),
-              "");
+  const testkit::RunResult run =
+      testkit::runInChild([&] { defineName("A", 4, help.stream); });
+  EXPECT_TRUE(testkit::endedWith(run, 1, "Error:  Redefinition of A\n"));
 }
 
 TEST_F(NameTableTest, MoreNamesThanACollectionHoldsEndTheRun) {
@@ -153,7 +154,9 @@ TEST_F(NameTableTest, MoreNamesThanACollectionHoldsEndTheRun) {
   EXPECT_EQ(nameTable().itemCount, collectionCapacityLimit);
   // Names already in the table are still found.
   EXPECT_EQ(lookUpName("n0").name, "n0");
-  EXPECT_EXIT(lookUpName("one more"), ::testing::ExitedWithCode(1), "");
+  const testkit::RunResult run =
+      testkit::runInChild([] { lookUpName("one more"); });
+  EXPECT_TRUE(testkit::endedWith(run, 1, "Error:  Too many topic names\n"));
 }
 
 }  // namespace

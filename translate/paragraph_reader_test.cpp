@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/diagnostics.h"
+#include "testkit/testkit.h"
 #include "translate/line_reader.h"
 
 namespace {
@@ -84,7 +85,10 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
     char line[256];
     std::strcpy(line, bad);
     TLinkList links;
-    EXPECT_EXIT(extractLinks(line, 0, links), ::testing::ExitedWithCode(1), "")
+    const testkit::RunResult run =
+        testkit::runInChild([&] { extractLinks(line, 0, links); });
+    EXPECT_TRUE(
+        testkit::endedWith(run, 1, "Error:  Unterminated topic reference.\n"))
         << bad;
   }
 }
@@ -166,8 +170,10 @@ TEST_F(ParagraphTest, SeventeenLinesOf240FitAndEighteenDoNot) {
   std::vector<Para> paras = paragraphsOf(seventeen);
   ASSERT_EQ(paras.size(), 1u);
   EXPECT_EQ(paras[0].text.size(), 4097u);
-  EXPECT_EXIT(paragraphsOf(seventeen + line + "\n"),
-              ::testing::ExitedWithCode(1), "");
+  const testkit::RunResult run =
+      testkit::runInChild([&] { paragraphsOf(seventeen + line + "\n"); });
+  // The line counter stands at the line that did not fit.
+  EXPECT_TRUE(testkit::endedWith(run, 1, "Error: (18): Text too long\n"));
 }
 
 }  // namespace
