@@ -137,24 +137,54 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
 #endif
 
 #ifndef KORU_SANITIZED
+// The memory limit is derived from measured runs, so that the test holds
+// whatever a pending link costs: the smallest address space a compile of one
+// link fits, with 2 MB of room above it, cannot hold the links to a name
+// never defined that take four times that room, as they are all held to the
+// end.
 TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
-  // Every link to a name never defined keeps a patch site (about 4.6 bytes)
-  // in memory: 6 million of them are more than the limit allows.
-  std::string text;
-  for (int topic = 0; topic < 2000; ++topic) {
-    text += ".topic T" + std::to_string(topic) + "\n";
-    for (int line = 0; line < 50; ++line) {
-      for (int link = 0; link < 60; ++link) text += "{X}";
-      text += "\n";
+  // Topics of 50 lines of 60 links.
+  const auto writeLinks = [&](const std::string& name, long count) {
+    std::string text;
+    for (long i = 0; i < count; ++i) {
+      if (i % 3000 == 0) text += ".topic T" + std::to_string(i) + "\n";
+      text += i % 60 == 59 ? "{X}\n" : "{X}";
     }
+    testkit::writeFile(dir.file(name), text + "\n");
+  };
+  // Each run overwrites the outputs of the one before.
+  const auto limited = [&](long kilobytes, const std::string& name) {
+    return testkit::runProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" $1",
+         testkit::koruBinary(), name},
+        "yy", dir.path());
+  };
+
+  writeLinks("one.txt", 1);
+  long fails = 0, fits = 1 << 20;  // kilobytes, in steps of 256
+  ASSERT_EQ(limited(fits, "one.txt").exitCode, 0);
+  while (fits - fails > 256) {
+    const long middle = (fails + fits) / 2;
+    (limited(middle, "one.txt").exitCode == 0 ? fits : fails) = middle;
   }
-  testkit::writeFile(dir.file("huge.txt"), text);
-  testkit::RunResult result = testkit::runProgram(
-      "/bin/sh",
-      {"-c", "ulimit -v 20000 && exec \"$0\" huge.txt", testkit::koruBinary()},
-      "", dir.path());
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.out.ends_with(": Out of memory\n")) << result.out;
+  const long room = 2048;
+
+  const long measured = 200000;
+  writeLinks("measured.txt", measured);
+  const long onePeak = koru({"one.txt"}, "yy").peakKilobytes;
+  const long measuredPeak = koru({"measured.txt"}).peakKilobytes;
+  ASSERT_GT(measuredPeak, onePeak);
+  const long tooMany = 4 * room * measured / (measuredPeak - onePeak);
+
+  writeLinks("huge.txt", tooMany);
+  const testkit::RunResult result = limited(fits + room, "huge.txt");
+  EXPECT_EQ(result.exitCode, 1)
+      << tooMany << " links in " << fits + room << " KB";
+  EXPECT_TRUE(result.out.starts_with(banner + "Error: huge.HLP("))
+      << result.out;
+  EXPECT_TRUE(result.out.ends_with("): Out of memory\n")) << result.out;
+  EXPECT_EQ(result.err, "");
 }
 #endif
 

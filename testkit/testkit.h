@@ -31,9 +31,10 @@ void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 
 struct RunResult {
-  int exitCode = -1;  // the exit status, or 128 + signal when killed
-  std::string out;    // everything written to standard output
-  std::string err;    // everything written to standard error
+  int exitCode = -1;       // the exit status, or 128 + signal when killed
+  std::string out;         // everything written to standard output
+  std::string err;         // everything written to standard error
+  long peakKilobytes = 0;  // the most resident memory the child held
 };
 
 // Runs a program with the given arguments in a working directory. Standard
