@@ -147,7 +147,7 @@ TEST_F(CompilerTest, TopicCountsStopAt65535) {
   compileCleanly(paragraphs(65535));
   EXPECT_EQ(countAt(12 + testkit::recordStart("THelpTopic").size()), "FF FF");
   compileCleanly(references(65535));
-  EXPECT_EQ(countAt(indexAt() - 1 - 5 * 65535 - 2), "FF FF");
+  EXPECT_EQ(countAt(indexAt() - 1 - std::size_t{5} * 65535 - 2), "FF FF");
 
   const struct {
     std::string source;
