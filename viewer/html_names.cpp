@@ -1,8 +1,5 @@
 #include "viewer/html_names.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
 
 // Leaves room for a collision suffix and ".html" below the 255 bytes that
@@ -14,14 +11,14 @@ bool keptAsIs(unsigned char c) {
          (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
-  return text;
-}
-
 }  // namespace
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
 
 std::string safeFileStem(std::string_view name) {
   static constexpr char hexDigits[] = "0123456789ABCDEF";

@@ -4,6 +4,10 @@
 #include <string_view>
 #include <unordered_set>
 
+// The text with ASCII letters in lower case, as file systems that ignore
+// case compare names.
+std::string lowerCase(std::string_view text);
+
 // The stem of a page's file name for a topic name: ASCII letters, digits and
 // "_" stay as they are; every other byte becomes "-" and two upper-case hex
 // digits, so the stem is a safe file name and a safe relative URL on every

@@ -34,13 +34,6 @@ struct TNameEntry {
 // No page yet.
 constexpr std::uint32_t noPage = 0xFFFFFFFF;
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 std::string defaultTitle(const std::string& path) {
   char name[pathPartCapacity];
   dividePath(path.c_str(), nullptr, nullptr, name, nullptr);
