@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "containers/ptr_collection.h"
 #include "translate/header_parser.h"
 #include "translate/line_reader.h"
 #include "translate/name_hash.h"
@@ -73,5 +74,8 @@ void scanTopicNames(TSourceStream& source, std::int32_t counter,
     if (fault != THeaderFault::none && fault != THeaderFault::notHeader) return;
     for (auto n = header.rbegin(); n != header.rend(); ++n)
       names.note(n->first, n->second);
+    // The compilation stops before it defines more names than a collection
+    // holds; a source of endless headers must not fill memory here.
+    if (names.size() >= collectionCapacityLimit) return;
   }
 }

@@ -50,7 +50,8 @@ class TNameScan {
 // character 26, with lines split and ended as the line reader does. Notes
 // each name of a header with its number, counting from `counter` as the
 // header parser counts; stops at a malformed header, where the compilation
-// will stop. Reports nothing and changes nothing the compilation sees.
+// will stop, and once it holds as many names as the name table can. Reports
+// nothing and changes nothing the compilation sees.
 void scanTopicNames(TSourceStream& source, std::int32_t counter,
                     TNameScan& names);
 

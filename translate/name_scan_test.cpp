@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "containers/ptr_collection.h"
+
 namespace {
 
 // The names a scan of the source notes, as "name=number"; the sources below
@@ -72,6 +74,18 @@ TEST(NameScan, ReportsNothing) {
   scanTopicNames(stream, 2, names);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(NameScan, StopsAtTheNamesTheTableCanHold) {
+  std::string source;
+  for (int i = 0; i < 20000; ++i)
+    source += ".topic N" + std::to_string(i) + "\n";
+  TSourceStream stream(source);
+  TNameScan names;
+  scanTopicNames(stream, 2, names);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(collectionCapacityLimit));
+  EXPECT_EQ(names.numberOf("N16379"), 16382);
+  EXPECT_EQ(names.numberOf("N16380"), -1);
 }
 
 TEST(NameScan, HoldsManyNames) {
