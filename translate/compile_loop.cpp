@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
+#include "translate/name_places.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
 #include "translate/symbol_writer.h"
@@ -15,14 +17,58 @@ namespace {
 
 constexpr std::int32_t topicParagraphLimit = 65535;
 
+// The topics compiled so far, and for each context number given to one of
+// them the first name that took it and the number of that topic.
+struct TContextOwner {
+  const TNameEntry* name = nullptr;
+  std::int32_t topic = 0;
+};
+std::int32_t topicCount = 0;
+std::vector<TContextOwner> contextOwners;
+
 // The index holds context numbers up to THelpIndex::maxContext; a header
-// giving a larger one is refused while its line is the current one.
-void checkContextRange(const TContextName* names) {
+// giving a larger one is refused while its line is the current one. A name
+// that no symbol file can hold is refused in the c form and said so in the
+// list form.
+void checkHeaderNames(const TContextName* names) {
   for (const TContextName* n = names; n != nullptr; n = n->nextName.get()) {
     if (n->context > THelpIndex::maxContext)
-      reportError("Context number " + std::to_string(n->context) +
-                  " out of range");
+      reportErrorAt(n->place, "Context number " + std::to_string(n->context) +
+                                  " out of range");
+    if (makesIdentifier(n->name)) continue;
+    const std::string text =
+        "Topic name \"" + n->name + "\" does not make an identifier";
+    if (symbolForm == TSymbolForm::cHeader) reportErrorAt(n->place, text);
+    reportWarningAt(n->place, text);
   }
+}
+
+// A line read where a header belongs that is not one loses text: the first
+// line of a source that does not begin with a header is dropped, and the
+// rest of its text is a topic without a name. The end of the source loses
+// nothing, and a line that begins with character 26 is looked at once the
+// topic it starts has been read.
+void checkHeaderLine(const char* header, const TContextName* names,
+                     const TSourcePlace& place) {
+  if (names != nullptr || header[0] == endMark || holdsEndOfSource()) return;
+  reportWarningAt(place, textBeforeHeaderWarning);
+}
+
+// A context number that an earlier topic holds: the index keeps only the
+// later topic under it.
+void checkContextOwner(const TContextName& n) {
+  if (contextOwners.size() <= n.context) contextOwners.resize(n.context + 1u);
+  TContextOwner& owner = contextOwners[n.context];
+  const TNameEntry& entry = lookUpName(n.name);
+  if (owner.name == nullptr || owner.topic == topicCount) {
+    if (owner.name == nullptr) owner = {&entry, topicCount};
+    return;
+  }
+  reportWarningAt(n.place, "Context number " + std::to_string(n.context) +
+                               " of " + n.name + " hides the earlier topic " +
+                               owner.name->name);
+  reportNote(definitionPlace(*owner.name), "the earlier topic is named here");
+  owner = {&entry, topicCount};
 }
 
 // Links carry their own index as target until the hook writes the real one.
@@ -47,6 +93,8 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   if (source.openAgain(again)) scanTopicNames(again, contextCounter, scanned);
   theNameScan = &scanned;
   auto store = std::make_unique<THelpStore>(help);
+  topicCount = 0;
+  contextOwners.clear();
   while (!sourceFinished(source)) compileTopic(source, *store);
   restoreUnresolved(*store->backingStream);
   writeSymbols(symbols);
@@ -58,8 +106,14 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   seekNonEmptyLine(source);
   char header[sizeof lineBuffer];
   std::strcpy(header, nextSourceLine(source));
+  ++topicCount;
+  const TSourcePlace headerPlace = placeInLine(0);
+  // The paragraph reader took a line that begins with character 26 for the
+  // end of the source; the end mark itself is no line of the source.
+  const bool strayEndMark = header[0] == endMark && !holdsEndOfSource();
   std::unique_ptr<TContextName> names = parseHeaderLine(header);
-  checkContextRange(names.get());
+  checkHeaderLine(header, names.get(), headerPlace);
+  checkHeaderNames(names.get());
   THelpTopic topic;
   linkNotes.clear();
   std::int32_t topicOffset = 0;
@@ -70,6 +124,10 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
     if (++paragraphs > topicParagraphLimit) reportError("Too many paragraphs");
     topic.appendParagraph(std::move(paragraph));
   }
+  // A lone character 26 that ends the source, as some editors write it,
+  // hides nothing.
+  if (strayEndMark && (paragraphs > 0 || header[1] != '\0'))
+    reportWarningAt(headerPlace, endMarkWarning);
   numberLinks(topic);
   enterTopicNames(names.get(), store);
   linkTargetWriter = linkTargetHook;
@@ -80,7 +138,8 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
 
 void enterTopicNames(const TContextName* names, THelpStore& store) {
   for (const TContextName* n = names; n != nullptr; n = n->nextName.get()) {
-    defineName(n->name, n->context, *store.backingStream);
+    defineName(n->name, n->context, *store.backingStream, n->place);
+    checkContextOwner(*n);
     store.noteContext(n->context);
   }
 }

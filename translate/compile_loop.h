@@ -13,6 +13,12 @@
 void compileSource(TSourceStream& source, TObjFileStream* help,
                    std::FILE* symbols);
 
+// The warnings for text that a source puts where only a header is read.
+inline constexpr char textBeforeHeaderWarning[] =
+    "Text before the first topic header is lost";
+inline constexpr char endMarkWarning[] =
+    "Text after character 26 is in a topic without a name";
+
 // Compiles the next topic (its header, when the first line is one, and its
 // paragraphs) and writes it to the store.
 void compileTopic(TSourceStream& source, THelpStore& store);

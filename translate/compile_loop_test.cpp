@@ -211,7 +211,12 @@ TEST_F(CompilerTest, UndefinedReferencesAreWarningsOnly) {
 }
 
 TEST_F(CompilerTest, TextBeforeTheFirstHeaderIsATopicWithoutName) {
-  compileCleanly("Dropped first line\nkept\n\n.topic A\nx\n");
+  const testkit::RunResult result =
+      compile("Dropped first line\nkept\n\n.topic A\nx\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, banner +
+                            "Warning: demo.HLP(1): Text before the first "
+                            "topic header is lost\n");
   EXPECT_EQ(help, helpFile({topicRecord({{"kept ", true}}),
                             topicRecord({{"x ", true}})},
                            {{3, 1}}));
@@ -271,7 +276,15 @@ TEST_F(CompilerTest, CrLfAndLfSourcesCompileAlike) {
 
 TEST_F(CompilerTest, LongLinesAreSplitAt255Characters) {
   const std::string l255(255, 'a'), l300(300, 'b');
-  compileCleanly(".topic A\n" + l255 + "\nnext\n" + l300 + "\n");
+  const testkit::RunResult result =
+      compile(".topic A\n" + l255 + "\nnext\n" + l300 + "\n");
+  // One warning per physical line, counted as the reader counts.
+  EXPECT_EQ(
+      result.out,
+      banner +
+          "Warning: demo.HLP(2): Line of 255 characters or more is split\n"
+          "Warning: demo.HLP(5): Line of 255 characters or more is "
+          "split\n");
   // The line end of a 255-character line is read as an empty line of its
   // own, which ends the paragraph; the rest of a longer line continues it.
   EXPECT_EQ(help, helpFile({topicRecord({{l255 + " ", true},

@@ -59,53 +59,94 @@ const char* faultMessage(THeaderFault fault) {
   }
 }
 
-void reportFault(THeaderFault fault) {
-  if (const char* message = faultMessage(fault)) reportError(message);
+// The index in the line of a token that nextToken gave, `position` being
+// where it left off; the empty token at the end stands at the end.
+int indexOfToken(std::string_view line, std::string_view token, int position) {
+  if (token.data() != nullptr)
+    return static_cast<int>(token.data() - line.data());
+  const int length = static_cast<int>(line.size());
+  return position < length ? position : length;
 }
 
-// "." "TOPIC"
-THeaderFault readHeaderStart(std::string_view line, int& position) {
+// Reports a fault at the index of the token it found.
+void reportFault(THeaderFault fault, int at) {
+  if (const char* message = faultMessage(fault))
+    reportErrorAt(placeInLine(at), message);
+}
+
+// A name definition as read: the name, where it and its number stand in the
+// line, and the counter's whole value after it.
+struct TNameRead {
+  std::string_view name;
+  int nameAt = 0;
+  int numberAt = -1;  // none: the number was counted
+  std::int32_t counter = 0;
+};
+
+// "." "TOPIC"; `at` is where a fault lies.
+THeaderFault readHeaderStart(std::string_view line, int& position, int& at) {
   if (nextToken(line, position) != ".") return THeaderFault::notHeader;
-  if (!isKeyword(nextToken(line, position))) return THeaderFault::keyword;
+  const std::string_view keyword = nextToken(line, position);
+  at = indexOfToken(line, keyword, position);
+  if (!isKeyword(keyword)) return THeaderFault::keyword;
   return THeaderFault::none;
 }
 
 // name ["=" number]: the name, and `counter` moved, unless a fault stops it
 // first.
 THeaderFault readNameDefinition(std::string_view line, int& position,
-                                std::int32_t& counter, std::string_view& name) {
-  name = nextToken(line, position);
-  if (name.empty()) return THeaderFault::definition;
+                                std::int32_t& counter, TNameRead& read,
+                                int& at) {
+  read.name = nextToken(line, position);
+  read.nameAt = at = indexOfToken(line, read.name, position);
+  if (read.name.empty()) return THeaderFault::definition;
   if (peekToken(line, position) == "=") {
     nextToken(line, position);
     std::string_view number = nextToken(line, position);
+    read.numberAt = at = indexOfToken(line, number, position);
     if (!allDigits(number)) return THeaderFault::numeric;
     counter = decimalValue(number);
   } else {
     counter = wrappingAdd(counter, 1);
   }
+  read.counter = counter;
   return THeaderFault::none;
 }
 
 // name-definition {"," name-definition}
-THeaderFault readNameList(
-    std::string_view line, int& position, std::int32_t& counter,
-    const std::function<void(std::string_view, std::uint16_t)>& visit) {
+THeaderFault readNameList(std::string_view line, int& position,
+                          std::int32_t& counter,
+                          const std::function<void(const TNameRead&)>& visit,
+                          int& at) {
   for (;;) {
-    std::string_view name;
+    TNameRead read;
     const THeaderFault fault =
-        readNameDefinition(line, position, counter, name);
+        readNameDefinition(line, position, counter, read, at);
     if (fault != THeaderFault::none) return fault;
-    visit(name, static_cast<std::uint16_t>(counter));
+    visit(read);
     if (peekToken(line, position) != ",") return THeaderFault::none;
     nextToken(line, position);
   }
 }
 
+// The record of a name read by the compilation. The header parser keeps the
+// low 16 bits of a context number; a larger number is accepted and said so.
+std::unique_ptr<TContextName> nameRecord(const TNameRead& read) {
+  if (read.counter > 0xFFFF)
+    reportWarningAt(
+        placeInLine(read.numberAt >= 0 ? read.numberAt : read.nameAt),
+        "Context number " + std::to_string(read.counter) + " is taken as " +
+            std::to_string(read.counter & 0xFFFF));
+  return std::make_unique<TContextName>(
+      read.name, static_cast<std::uint16_t>(read.counter),
+      placeInLine(read.nameAt));
+}
+
 }  // namespace
 
-TContextName::TContextName(std::string_view aName, std::uint16_t aContext)
-    : name(aName), context(aContext) {}
+TContextName::TContextName(std::string_view aName, std::uint16_t aContext,
+                           const TSourcePlace& aPlace)
+    : name(aName), context(aContext), place(aPlace) {}
 
 TContextName::~TContextName() {
   // Unlinks the chain one record at a time instead of recursing.
@@ -138,36 +179,52 @@ THeaderFault scanHeaderLine(
     std::string_view line, std::int32_t& counter,
     const std::function<void(std::string_view, std::uint16_t)>& visit) {
   int position = 0;
-  const THeaderFault fault = readHeaderStart(line, position);
+  int at = 0;
+  const THeaderFault fault = readHeaderStart(line, position, at);
   if (fault != THeaderFault::none) return fault;
-  return readNameList(line, position, counter, visit);
+  return readNameList(
+      line, position, counter,
+      [&](const TNameRead& read) {
+        visit(read.name, static_cast<std::uint16_t>(read.counter));
+      },
+      at);
 }
 
 std::unique_ptr<TContextName> parseHeaderLine(std::string_view line) {
   int position = 0;
-  const THeaderFault fault = readHeaderStart(line, position);
+  int at = 0;
+  const THeaderFault fault = readHeaderStart(line, position, at);
   if (fault == THeaderFault::notHeader) return nullptr;
-  reportFault(fault);
+  reportFault(fault, at);
   return parseNameList(line, position);
 }
 
 std::unique_ptr<TContextName> parseNameList(std::string_view line,
                                             int& position) {
   std::unique_ptr<TContextName> chain;
-  reportFault(readNameList(line, position, contextCounter,
-                           [&](std::string_view name, std::uint16_t context) {
-                             auto definition =
-                                 std::make_unique<TContextName>(name, context);
-                             definition->nextName = std::move(chain);
-                             chain = std::move(definition);
-                           }));
+  int at = 0;
+  const THeaderFault fault = readNameList(
+      line, position, contextCounter,
+      [&](const TNameRead& read) {
+        auto definition = nameRecord(read);
+        definition->nextName = std::move(chain);
+        chain = std::move(definition);
+      },
+      at);
+  reportFault(fault, at);
+  const std::string_view next = peekToken(line, position);
+  if (!next.empty())
+    reportWarningAt(placeInLine(indexOfToken(line, next, position)),
+                    extraTextWarning);
   return chain;
 }
 
 std::unique_ptr<TContextName> parseNameDefinition(std::string_view line,
                                                   int& position) {
-  std::string_view name;
-  reportFault(readNameDefinition(line, position, contextCounter, name));
-  return std::make_unique<TContextName>(
-      name, static_cast<std::uint16_t>(contextCounter));
+  TNameRead read;
+  int at = 0;
+  const THeaderFault fault =
+      readNameDefinition(line, position, contextCounter, read, at);
+  reportFault(fault, at);
+  return nameRecord(read);
 }

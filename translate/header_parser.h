@@ -7,16 +7,19 @@
 #include <string_view>
 
 #include "containers/disposable.h"
+#include "frontend/diagnostics.h"
 
 // One name of a topic header with its context number. Deleting the first
 // record of a chain deletes the whole chain.
 class TContextName : public TDisposable {
  public:
-  TContextName(std::string_view aName, std::uint16_t aContext);
+  TContextName(std::string_view aName, std::uint16_t aContext,
+               const TSourcePlace& aPlace = {});
   ~TContextName() override;
 
   std::string name;
   std::uint16_t context;
+  TSourcePlace place;  // of the name in the header
   std::unique_ptr<TContextName> nextName;
 };
 
@@ -32,6 +35,10 @@ std::string_view nextToken(std::string_view line, int& position);
 // True when every character of `token` is a decimal digit (so also when it
 // is empty).
 bool allDigits(std::string_view token);
+
+// The warning for what follows the names of a header and is ignored.
+inline constexpr char extraTextWarning[] =
+    "Text after the topic names is ignored";
 
 // header: "." "TOPIC" name ["=" number] {"," name ["=" number]}
 // The names of a header line, the last name first; null when the line does
@@ -56,9 +63,11 @@ THeaderFault scanHeaderLine(
     const std::function<void(std::string_view, std::uint16_t)>& visit);
 
 // name-list: name-definition {"," name-definition}; the chain, last first.
+// Text after the list gets a warning.
 std::unique_ptr<TContextName> parseNameList(std::string_view line,
                                             int& position);
 
-// name-definition: name ["=" number]; sets contextCounter.
+// name-definition: name ["=" number]; sets contextCounter. A number above
+// 65535, given or counted, is taken modulo 65536 with a warning.
 std::unique_ptr<TContextName> parseNameDefinition(std::string_view line,
                                                   int& position);

@@ -20,6 +20,25 @@ bool sourceLinePending() {
   return linePending && !holdsEndMark && lineBuffer[0] != '\0';
 }
 
+constexpr std::size_t lineLimit = sizeof lineBuffer - 1;
+
+// Counted already, so that a message about the line shows its number.
+void readFreshLine(TSourceStream& source) {
+  const std::size_t length = source.readLine(lineBuffer, lineLimit);
+  lineBuffer[length] = '\0';
+  holdsEndMark = false;
+  sourceLine = source.lineOfPiece();
+  sourceColumn = source.columnOfPiece();
+  if (source.pieceHoldsNul()) {
+    const auto* nul =
+        static_cast<const char*>(std::memchr(lineBuffer, '\0', length));
+    reportErrorAt(placeInLine(static_cast<std::int32_t>(nul - lineBuffer)),
+                  "Unexpected NUL character");
+  }
+  // Only the first piece of a long line: one warning per physical line.
+  if (length == lineLimit && sourceColumn == 0) reportWarning(longLineWarning);
+}
+
 }  // namespace
 
 char* nextSourceLine(TSourceStream& source) {
@@ -29,13 +48,10 @@ char* nextSourceLine(TSourceStream& source) {
     holdsEndMark = true;
     return lineBuffer;
   }
-  if (!linePending) {
-    std::size_t length = source.readLine(lineBuffer, sizeof lineBuffer - 1);
-    lineBuffer[length] = '\0';
-    holdsEndMark = false;
-  }
+  const bool wasPending = linePending;
   linePending = false;
   lineNumber = wrappingAdd(lineNumber, 1);
+  if (!wasPending) readFreshLine(source);
   return lineBuffer;
 }
 
@@ -65,4 +81,10 @@ void resetLineReader() {
   linePending = false;
   holdsEndMark = false;
   lineNumber = 0;
+  sourceLine = 0;
+  sourceColumn = 0;
+}
+
+bool holdsEndOfSource() {
+  return holdsEndMark;
 }

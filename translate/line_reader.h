@@ -14,9 +14,11 @@ extern char lineBuffer[256];
 extern bool linePending;
 
 // Fills lineBuffer with the next line of the source (or the line given back,
-// or the end mark once the source is at its end), counts it in lineNumber
-// and returns lineBuffer. A last line without a line end that was given back
-// is still delivered before the end mark.
+// or the end mark once the source is at its end), counts it in lineNumber,
+// notes its place in sourceLine and sourceColumn and returns lineBuffer.
+// A line holding a NUL byte is an error; a physical line of 255 characters
+// or more, which comes in pieces, gets a warning. A last line without a line
+// end that was given back is still delivered before the end mark.
 char* nextSourceLine(TSourceStream& source);
 
 // Makes `text` the line that the next nextSourceLine returns; uncounts it.
@@ -29,6 +31,14 @@ void seekNonEmptyLine(TSourceStream& source);
 // True when the source is at its end and no line of it is still waiting to
 // be delivered.
 bool sourceFinished(const TSourceStream& source);
+
+// True when lineBuffer holds the end mark rather than a line of the source
+// (which may itself begin with character 26).
+bool holdsEndOfSource();
+
+// The warning for a physical line that the reader has to split.
+inline constexpr char longLineWarning[] =
+    "Line of 255 characters or more is split";
 
 // Forgets any given-back line and sets lineNumber to 0, ready for a new
 // source.

@@ -7,6 +7,7 @@
 #include "frontend/diagnostics.h"
 #include "objstream/object_stream.h"
 #include "translate/name_hash.h"
+#include "translate/name_places.h"
 #include "translate/name_scan.h"
 #include "translate/paragraph_reader.h"
 
@@ -153,6 +154,7 @@ TNameTable& nameTable() {
 }
 
 void discardNameTable() {
+  forgetNamePlaces();
   if (theNameTable == nullptr) return;
   theNameTable->dispose();
   delete theNameTable;
@@ -177,9 +179,10 @@ TNameEntry& lookUpName(const std::string& name) {
 }
 
 void defineName(const std::string& name, std::uint16_t context,
-                TObjReadWriter& help) {
+                TObjReadWriter& help, const TSourcePlace& place) {
   TNameEntry& entry = lookUpName(name);
-  if (entry.defined) reportError("Redefinition of " + entry.name);
+  if (entry.defined) reportRedefinition(entry, place);
+  noteDefinition(entry, place);
   if (!entry.scanned || entry.context != context)
     applyPatches(entry, context, help);
   table().sites.release(entry);
@@ -199,12 +202,14 @@ void applyPatches(const TNameEntry& entry, std::uint16_t context,
   help.seekPut(resume);
 }
 
-void writeLinkTarget(const std::string& name, TObjWriter& writer) {
+void writeLinkTarget(const std::string& name, TObjWriter& writer,
+                     const TSourcePlace& place) {
   TNameEntry& entry = lookUpName(name);
   if (entry.defined) {
     writer.put16(entry.context);
     return;
   }
+  noteUse(entry, place);
   table().sites.add(entry, writer.tellPut());
   writer.put16(entry.scanned ? entry.context : unresolvedTarget);
 }
@@ -225,5 +230,5 @@ void linkTargetHook(TObjWriter& writer, int target) {
     writer.put16(unresolvedTarget);
     return;
   }
-  writeLinkTarget(note->target, writer);
+  writeLinkTarget(note->target, writer, note->place);
 }

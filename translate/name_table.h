@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/sorted_collection.h"
+#include "frontend/diagnostics.h"
 
 class TObjReadWriter;
 
@@ -153,9 +154,10 @@ TNameEntry& lookUpName(const std::string& name);
 // Gives the name its context number and writes that number over every
 // placeholder left for it (the links written with a scanned number are
 // patched only when the number differs); "Redefinition of <name>" when
-// already defined.
+// already defined. `place` is where the header names it, for the messages
+// of the gnu form.
 void defineName(const std::string& name, std::uint16_t context,
-                TObjReadWriter& help);
+                TObjReadWriter& help, const TSourcePlace& place = {});
 
 // Gives back the placeholder to every link written with a scanned number
 // whose name the compilation did not define after all.
@@ -167,8 +169,10 @@ void applyPatches(const TNameEntry& entry, std::uint16_t context,
                   TObjReadWriter& help);
 
 // Writes the 2 bytes of a link target: the name's context number, or its
-// scanned number or the placeholder, with a patch site for it.
-void writeLinkTarget(const std::string& name, TObjWriter& writer);
+// scanned number or the placeholder, with a patch site for it. `place` is
+// where the link is, for the messages of the gnu form.
+void writeLinkTarget(const std::string& name, TObjWriter& writer,
+                     const TSourcePlace& place = {});
 
 // The link target writer of compiled topics: `target` is the link's index
 // among the current topic's link notes.

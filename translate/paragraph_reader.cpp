@@ -14,11 +14,36 @@ namespace {
 
 constexpr char boundBlank = '\xff';
 
+// The characters taken out of a line so far, to find where a character of
+// the shortened line stood in the source.
+class TLineEdits {
+ public:
+  // Removes `count` characters at `index` and remembers it.
+  void remove(char* text, std::size_t& length, int index, int count) {
+    deleteChars(text, length, index, count);
+    at[edits] = static_cast<std::uint8_t>(index);
+    removed[edits] = static_cast<std::uint8_t>(count);
+    ++edits;
+  }
+  // The index in the line as read of the character now at `index`.
+  int originalIndex(int index) const {
+    for (int e = edits; e-- > 0;)
+      if (index >= at[e]) index += removed[e];
+    return index;
+  }
+
+ private:
+  // Every edit removes at least one of at most 255 characters.
+  std::uint8_t at[256];
+  std::uint8_t removed[256];
+  int edits = 0;
+};
+
 }  // namespace
 
 TLinkNote::TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
-                     std::uint8_t aTextSpan)
-    : target(aTarget), textPos(aTextPos), textSpan(aTextSpan) {}
+                     std::uint8_t aTextSpan, const TSourcePlace& aPlace)
+    : target(aTarget), textPos(aTextPos), textSpan(aTextSpan), place(aPlace) {}
 
 TLinkNote::~TLinkNote() {
   // Unlinks the list one note at a time instead of recursing.
@@ -71,10 +96,10 @@ void appendLineText(std::string_view line, bool wrapped) {
 }
 
 void noteLink(std::string_view target, std::int32_t position, int length,
-              TLinkList& links) {
+              TLinkList& links, const TSourcePlace& place) {
   if (links.count() == topicLinkLimit) reportError("Too many cross references");
-  links.append(std::make_unique<TLinkNote>(target, position,
-                                           static_cast<std::uint8_t>(length)));
+  links.append(std::make_unique<TLinkNote>(
+      target, position, static_cast<std::uint8_t>(length), place));
 }
 
 void deleteChars(char* text, std::size_t& length, int index, int count) {
@@ -94,13 +119,14 @@ std::size_t extractLinks(char* line, std::int32_t topicOffset,
                          TLinkList& links) {
   std::size_t length = std::strlen(line);
   std::size_t search = 0;
+  TLineEdits edits;
   for (;;) {
     const auto* open = static_cast<const char*>(
         std::memchr(line + search, '{', length - search));
     if (open == nullptr) return length;
     const int p = static_cast<int>(open - line);
     if (line[p + 1] == '{') {
-      deleteChars(line, length, p + 1, 1);
+      edits.remove(line, length, p + 1, 1);
       // The character after the literal brace is passed over.
       search = static_cast<std::size_t>(p) + 2;
       if (search > length) return length;
@@ -108,7 +134,8 @@ std::size_t extractLinks(char* line, std::int32_t topicOffset,
     }
     const auto* close = static_cast<const char*>(std::memchr(
         line + p + 1, '}', length - static_cast<std::size_t>(p) - 1));
-    if (close == nullptr) reportError("Unterminated topic reference.");
+    const TSourcePlace place = placeInLine(edits.originalIndex(p));
+    if (close == nullptr) reportErrorAt(place, "Unterminated topic reference.");
     const char* body = line + p + 1;
     const int bodyLength = static_cast<int>(close - body);
     const std::int32_t position =
@@ -120,15 +147,15 @@ std::size_t extractLinks(char* line, std::int32_t topicOffset,
       textLength = static_cast<int>(colon - body);
       noteLink(std::string_view(colon + 1, static_cast<std::size_t>(
                                                bodyLength - textLength - 1)),
-               position, textLength, links);
-      deleteChars(line, length, p + 1 + textLength, bodyLength - textLength);
+               position, textLength, links, place);
+      edits.remove(line, length, p + 1 + textLength, bodyLength - textLength);
     } else {
       noteLink(std::string_view(body, static_cast<std::size_t>(bodyLength)),
-               position, bodyLength, links);
+               position, bodyLength, links, place);
     }
     bindBlanks(line, p + 1, textLength);
-    deleteChars(line, length, p + 1 + textLength, 1);
-    deleteChars(line, length, p, 1);
+    edits.remove(line, length, p + 1 + textLength, 1);
+    edits.remove(line, length, p, 1);
     // The search resumes on the last character of the link text, not after
     // it, as sources have always been read: a "{" that ends a link text
     // opens a reference of its own ("{a{}" leaves "a{" and is then

@@ -6,18 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/diagnostics.h"
 #include "helpfile/help_topic.h"
 #include "translate/source_stream.h"
 
 // One cross reference found in a topic's text.
 struct TLinkNote {
   TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
-            std::uint8_t aTextSpan);
+            std::uint8_t aTextSpan, const TSourcePlace& aPlace = {});
   ~TLinkNote();
 
   std::string target;     // may contain blanks, may be empty
   std::int32_t textPos;   // first character of the link text, from 1
   std::uint8_t textSpan;  // number of characters of the link text
+  TSourcePlace place;     // of the opening brace in the source
   std::unique_ptr<TLinkNote> nextNote;
 };
 
@@ -89,7 +91,7 @@ std::size_t extractLinks(char* line, std::int32_t topicOffset,
 // Appends a note with a copy of the target; "Too many cross references" when
 // the list already holds topicLinkLimit notes.
 void noteLink(std::string_view target, std::int32_t position, int length,
-              TLinkList& links);
+              TLinkList& links, const TSourcePlace& place = {});
 
 // Removes `count` characters at `index` of a zero-terminated string of
 // `length` characters, which shrinks by them.

@@ -14,7 +14,9 @@ constexpr std::size_t blockSize = sourceBlockSize;
 }  // namespace
 
 TSourceStream::TSourceStream(std::string_view bytes)
-    : heldBytes(bytes), next(bytes.data()), last(bytes.data() + bytes.size()) {}
+    : heldBytes(bytes), next(bytes.data()), last(bytes.data() + bytes.size()) {
+  startReading();
+}
 
 TSourceStream::~TSourceStream() {
   if (file != invalidFileHandle) fileHandleClose(file);
@@ -38,6 +40,7 @@ bool TSourceStream::open(const std::string& name) {
   if (got < 0) return false;
   last = block.get() + got;
   drained = got == 0;
+  startReading();
   return true;
 }
 
@@ -47,7 +50,23 @@ bool TSourceStream::openAgain(TSourceStream& fresh) const {
   fresh.heldBytes = heldBytes;
   fresh.next = heldBytes.data();
   fresh.last = heldBytes.data() + heldBytes.size();
+  fresh.startReading();
   return true;
+}
+
+void TSourceStream::startReading() {
+  // Editors may put a byte order mark before UTF-8 text; it would hide the
+  // first header.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (std::string_view(next, static_cast<std::size_t>(last - next))
+          .starts_with(byteOrderMark))
+    next += byteOrderMark.size();
+  findNul();
+}
+
+void TSourceStream::findNul() {
+  nul = static_cast<const char*>(
+      std::memchr(next, '\0', static_cast<std::size_t>(last - next)));
 }
 
 bool TSourceStream::refill() {
@@ -58,17 +77,24 @@ bool TSourceStream::refill() {
       fileHandleRead(file, block.get() + kept, blockSize - kept);
   next = block.get();
   last = block.get() + kept + std::max<std::int64_t>(got, 0);
+  findNul();
   if (got > 0) return true;
   if (got < 0 && reportsReadErrors)
-    reportError("File " + fileName + " cannot be read.");
+    reportErrorAt(placeless(), "File " + fileName + " cannot be read.");
   drained = true;
   return false;
 }
 
 std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
   std::size_t taken = 0;
+  pieceLine = linesEnded + 1;
+  pieceColumn = column;
+  pieceHasNul = false;
   for (;;) {
-    if (taken == limit) return taken;
+    if (taken == limit) {
+      column += static_cast<std::int32_t>(taken);
+      return taken;
+    }
     if (next == last && !refill()) {
       endReached = true;
       return taken;
@@ -81,11 +107,16 @@ std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
     // its own it is an ordinary character.
     const bool endsInReturn = end != next && end[-1] == '\r';
     const char* keep = endsInReturn ? end - 1 : end;
+    if (nul != nullptr && nul < keep) {
+      pieceHasNul = true;
+      nul = static_cast<const char*>(
+          std::memchr(keep, '\0', static_cast<std::size_t>(last - keep)));
+    }
     std::memcpy(dest + taken, next, static_cast<std::size_t>(keep - next));
     taken += static_cast<std::size_t>(keep - next);
     if (lineFeed != nullptr) {
       next = lineFeed + 1;
-      return taken;
+      return endLine(taken);
     }
     next = keep;
     if (!endsInReturn) continue;
@@ -93,7 +124,7 @@ std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
     if (next + 1 == last) refill();
     if (next + 1 != last && next[1] == '\n') {
       next += 2;
-      return taken;
+      return endLine(taken);
     }
     dest[taken++] = *next++;
   }
@@ -118,4 +149,10 @@ void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
     char piece[256];
     readLine(piece, std::min(limit, sizeof piece));
   }
+}
+
+std::size_t TSourceStream::endLine(std::size_t taken) {
+  ++linesEnded;
+  column = 0;
+  return taken;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,10 +50,24 @@ class TSourceStream {
   // True once a read has met the end of the source.
   bool atEnd() const { return endReached; }
 
+  // Where the piece readLine gave last begins: its physical line, from 1,
+  // and its byte column, from 0 (a UTF-8 byte order mark before the first
+  // line is skipped and not counted).
+  std::int32_t lineOfPiece() const { return pieceLine; }
+  std::int32_t columnOfPiece() const { return pieceColumn; }
+  // True when the piece readLine gave last holds a NUL byte.
+  bool pieceHoldsNul() const { return pieceHasNul; }
+
  private:
   // Keeps the unread bytes, appends the next block after them; false when
   // nothing more could be read.
   bool refill();
+  // Skips a byte order mark at the start and looks for the first NUL.
+  void startReading();
+  // Points `nul` at the first NUL byte from `next`, or null.
+  void findNul();
+  // Counts the line end just consumed; returns `taken`.
+  std::size_t endLine(std::size_t taken);
 
   TFileHandle file = invalidFileHandle;
   std::string fileName;
@@ -63,4 +78,12 @@ class TSourceStream {
   const char* last = nullptr;  // one past the last buffered byte
   bool drained = true;         // the file has given its last byte
   bool endReached = false;
+  // The first NUL byte at or after `next`, or null: looked for once a
+  // block, so that lines without one cost nothing more.
+  const char* nul = nullptr;
+  std::int32_t linesEnded = 0;
+  std::int32_t column = 0;  // of `next` within its physical line
+  std::int32_t pieceLine = 0;
+  std::int32_t pieceColumn = 0;
+  bool pieceHasNul = false;
 };

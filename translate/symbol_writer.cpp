@@ -3,10 +3,19 @@
 #include <string>
 
 #include "frontend/diagnostics.h"
+#include "translate/name_places.h"
+
+TSymbolForm symbolForm = TSymbolForm::constList;
+std::string symbolFileName;
 
 namespace {
 
 constexpr std::size_t nameWidth = 20;
+
+bool isAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
 
 void writeText(std::FILE* file, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), file);
@@ -17,16 +26,33 @@ void visitEntry(void* item, void* listing) {
                    *static_cast<TSymbolListing*>(listing));
 }
 
+std::string firstLine() {
+  if (symbolForm == TSymbolForm::constList) return "const\r\n";
+  const std::string guard = includeGuardFor(symbolFileName);
+  return "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\nenum {\r\n";
+}
+
+// What follows the last constant; C89 and C++98 allow no comma after it.
+std::string lastLines(int linesWritten) {
+  if (symbolForm == TSymbolForm::constList)
+    return linesWritten > 0 ? ";\r\n" : "";
+  const std::string guard = includeGuardFor(symbolFileName);
+  const std::string enumEnd = linesWritten > 0 ? "\r\n};\r\n" : "";
+  const std::string guardOnly =
+      "#ifndef " + guard + "\r\n#define " + guard + "\r\n";
+  return (linesWritten > 0 ? enumEnd : guardOnly) + "\r\n#endif\r\n";
+}
+
 }  // namespace
 
 void writeSymbolEntry(const TNameEntry& entry, TSymbolListing& listing) {
   if (!entry.defined) {
-    reportWarning("Unresolved forward reference \"" + entry.name + "\"");
+    reportUnresolvedName(entry);
     return;
   }
   // The "," of the line before is written only once another line follows,
-  // so that the last line can end in ";" without going back.
-  std::string line = listing.linesWritten == 0 ? "const\r\n" : ",\r\n";
+  // so that the last line can end without going back.
+  std::string line = listing.linesWritten == 0 ? firstLine() : ",\r\n";
   line.append("  hc").append(entry.name);
   if (entry.name.size() < nameWidth)
     line.append(nameWidth - entry.name.size(), ' ');
@@ -38,5 +64,29 @@ void writeSymbolEntry(const TNameEntry& entry, TSymbolListing& listing) {
 void writeSymbols(std::FILE* symbols) {
   TSymbolListing listing{symbols};
   if (theNameTable != nullptr) nameTable().visitAll(visitEntry, &listing);
-  if (listing.linesWritten > 0) writeText(symbols, ";\r\n");
+  writeText(symbols, lastLines(listing.linesWritten));
+}
+
+bool makesIdentifier(std::string_view name) {
+  for (const char c : name)
+    if (!isAsciiAlnum(c) && c != '_') return false;
+  return true;
+}
+
+std::string includeGuardFor(std::string_view fileName) {
+  const std::size_t slash = fileName.find_last_of("/\\");
+  std::string_view base =
+      slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  base = base.substr(0, base.rfind('.'));
+  std::string guard = "KORU_";
+  for (const char c : base) {
+    // Runs of other characters become one underscore: a double underscore
+    // is reserved in C++.
+    if (isAsciiAlnum(c))
+      guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    else if (guard.back() != '_')
+      guard += '_';
+  }
+  if (guard.back() != '_') guard += '_';
+  return guard + "H";
 }

@@ -1,0 +1,81 @@
+#include "translate/name_places.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace {
+
+struct TNamePlaces {
+  TSourcePlace definition;
+  std::vector<TSourcePlace> uses;  // the first ones, up to 1 + usesNoted
+  std::int32_t moreUses = 0;
+};
+
+std::unordered_map<const TNameEntry*, TNamePlaces>& namePlaces() {
+  static std::unordered_map<const TNameEntry*, TNamePlaces> places;
+  return places;
+}
+
+bool keepingPlaces() {
+  return diagnosticsForm == TDiagnosticsForm::gnu;
+}
+
+}  // namespace
+
+void noteDefinition(const TNameEntry& entry, const TSourcePlace& place) {
+  if (!keepingPlaces()) return;
+  TNamePlaces& places = namePlaces()[&entry];
+  places.definition = place;
+  places.uses = {};
+  places.moreUses = 0;
+}
+
+void noteUse(const TNameEntry& entry, const TSourcePlace& place) {
+  if (!keepingPlaces()) return;
+  TNamePlaces& places = namePlaces()[&entry];
+  if (places.uses.size() < 1 + usesNoted + 1)
+    places.uses.push_back(place);
+  else
+    ++places.moreUses;
+}
+
+TSourcePlace definitionPlace(const TNameEntry& entry) {
+  const auto found = namePlaces().find(&entry);
+  return found == namePlaces().end() ? placeless() : found->second.definition;
+}
+
+void reportRedefinition(const TNameEntry& entry, const TSourcePlace& place) {
+  const std::string text = "Redefinition of " + entry.name;
+  if (!keepingPlaces()) reportError(text);
+  emitMessageAt("Error", place, text);
+  reportNote(definitionPlace(entry), "first defined here");
+  exitProcess(1);
+}
+
+void reportUnresolvedName(const TNameEntry& entry) {
+  const std::string text =
+      "Unresolved forward reference \"" + entry.name + "\"";
+  const auto found = namePlaces().find(&entry);
+  if (!keepingPlaces() || found == namePlaces().end() ||
+      found->second.uses.empty()) {
+    reportWarning(text);
+    return;
+  }
+  const std::vector<TSourcePlace>& uses = found->second.uses;
+  reportWarningAt(uses.front(), text);
+  const std::size_t noted =
+      uses.size() < 1 + usesNoted ? uses.size() : 1 + usesNoted;
+  for (std::size_t i = 1; i < noted; ++i) reportNote(uses[i], "also used here");
+  const std::int32_t more =
+      found->second.moreUses + static_cast<std::int32_t>(uses.size() - noted);
+  if (more > 0)
+    reportNote(uses[noted], "and " + std::to_string(more) + " more " +
+                                (more == 1 ? "use" : "uses") + " from here on");
+}
+
+void forgetNamePlaces() {
+  namePlaces().clear();
+}
