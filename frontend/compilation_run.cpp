@@ -15,7 +15,7 @@ namespace {
 
 // The help file buffer calls this on the first write the system refuses.
 void helpFileWriteFailed() {
-  reportError("File " + helpFileName + " cannot be written.");
+  reportErrorAt(placeless(), "File " + helpFileName + " cannot be written.");
 }
 
 // Writing the output would empty or garble the file read or written as
@@ -58,14 +58,12 @@ std::unique_ptr<TObjFileStream> createHelpFile(const std::string& helpName) {
 void closeSymbolFile(std::FILE* symbols, const std::string& symbolName) {
   const bool failedBefore = std::ferror(symbols) != 0;
   if (std::fclose(symbols) != 0 || failedBefore)
-    reportError("File " + symbolName + " cannot be written.");
+    reportErrorAt(placeless(), "File " + symbolName + " cannot be written.");
 }
 
 int compileFiles(const std::string& sourceName, const std::string& helpName,
                  const std::string& symbolName) {
-  refuseSharedFile(sourceName, "source", helpName);
-  refuseSharedFile(sourceName, "source", symbolName);
-  refuseSharedFile(helpName, "help file", symbolName);
+  refuseSharedFiles(sourceName, helpName, symbolName);
   TSourceStream source;
   if (!source.open(sourceName))
     reportError("File " + sourceName + " cannot be read.");
@@ -80,11 +78,19 @@ int compileFiles(const std::string& sourceName, const std::string& helpName,
 
 }  // namespace
 
+void refuseSharedFiles(const std::string& sourceName,
+                       const std::string& helpName,
+                       const std::string& symbolName) {
+  refuseSharedFile(sourceName, "source", helpName);
+  refuseSharedFile(sourceName, "source", symbolName);
+  refuseSharedFile(helpName, "help file", symbolName);
+}
+
 int runCompilation(const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName) {
   try {
     return compileFiles(sourceName, helpName, symbolName);
   } catch (const std::bad_alloc&) {
-    reportError("Out of memory");
+    reportErrorAt(placeless(), "Out of memory");
   }
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/options.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -313,6 +314,14 @@ const TGoldenCase goldenCases[] = {
 };
 
 const std::string banner = "Help Compiler  Version 1.0\n";
+const std::string usageText =
+    "\n"
+    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
+    "\n"
+    "     Help text   = Help file source\n"
+    "     Help file   = Compiled help file\n"
+    "     Symbol file = An include file containing all the screen names as "
+    "const's\n";
 
 // Lines that now follow the banner.
 std::function<void(TOutcome&)> addsAfterBanner(const std::string& lines) {
@@ -350,7 +359,28 @@ const TNamedChange namedChanges[] = {
     {"a name that is no identifier",
      addsAfterBanner("Warning: demo.HLP(1): Topic name \"+\" does not make "
                      "an identifier\n")},
+    // Options: a leading argument that begins with "-" is one.
+    {"a name that begins with a dash",
+     [](TOutcome& o) {
+       o.status = 1;
+       o.out = banner + usageText;
+       o.written = {};
+     }},
+    {"--help",
+     [](TOutcome& o) {
+       o.status = 0;
+       o.out = banner + usageText + optionsText;
+     }},
     // Mends.
+    {"the source named as help file", [](TOutcome& o) { o.err = ""; }},
+    {"a control key at the prompt",
+     [](TOutcome& o) {
+       o.err = "File already exists: demo.HLP.  Overwrite? (y/n) \n";
+     }},
+    {"an escape sequence at the prompt",
+     [](TOutcome& o) {
+       o.err = "File already exists: demo.HLP.  Overwrite? (y/n) \n";
+     }},
     {"a byte order mark",
      [](TOutcome& o) {
        o.written["demo.H"] = "const\r\n  hcA                    = 3;\r\n";

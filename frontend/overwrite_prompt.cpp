@@ -15,8 +15,9 @@ void askOverwrite(const std::string& name) {
   std::fputs(name.c_str(), stderr);
   std::fputs(".  Overwrite? (y/n) ", stderr);
   const int key = readKeystroke();
-  // At the end of input there is no key to show, only the end of the line.
-  if (key != noKeystroke) std::fputc(key, stderr);
+  // A control key or the first byte of a longer key would garble the
+  // terminal; at the end of input there is no key to show either.
+  if (key >= ' ' && key <= '~') std::fputc(key, stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   if (key == 'y' || key == 'Y') return;

@@ -6,9 +6,12 @@
 #include "frontend/compilation_run.h"
 #include "frontend/diagnostics.h"
 #include "frontend/file_names.h"
+#include "frontend/options.h"
 #include "frontend/overwrite_prompt.h"
+#include "koru_version.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "translate/symbol_writer.h"
 
 namespace {
 
@@ -27,27 +30,56 @@ constexpr char sourceExtension[] = ".TXT";
 constexpr char helpExtension[] = ".HLP";
 constexpr char symbolExtension[] = ".H";
 
+// Ends the run with the usage text after what the options asked for.
+[[noreturn]] void settleOptions(const TOptions& options) {
+  if (!options.error.empty()) {
+    emitMessageAt("Error", placeless(), options.error);
+    std::fputs(usageText, stdout);
+    exitProcess(1);
+  }
+  std::fputs(usageText, stdout);
+  std::fputs(optionsText, stdout);
+  exitProcess(0);
+}
+
 }  // namespace
 
 int koruMain(int argc, char** argv) {
-  std::fputs(banner, stdout);
-  if (argc < 2) {
+  const TOptions options = parseOptions(argc, argv);
+  diagnosticsForm = options.diagnostics;
+  symbolForm = options.symbolForm;
+  if (options.version && options.error.empty() && !options.help) {
+    std::printf("koru %s\n", koruVersion);
+    exitProcess(0);
+  }
+  if (!options.quiet) std::fputs(banner, stdout);
+  if (options.help || !options.error.empty()) settleOptions(options);
+  const int names = argc - options.firstName;
+  char** name = argv + options.firstName;
+  if (names < 1) {
     std::fputs(usageText, stdout);
     exitProcess(1);
   }
   const std::string sourceName =
-      withExtension(argv[1], sourceExtension, keepExtension);
+      withExtension(name[0], sourceExtension, keepExtension);
   if (!pathLeadsSomewhere(sourceName))
     reportError("File " + sourceName + " not found.");
+  sourceFileName = sourceName;
   helpFileName =
-      argc > 2 ? withExtension(argv[2], helpExtension, keepExtension)
-               : withExtension(sourceName, helpExtension, replaceExtension);
-  askOverwrite(helpFileName);
-  // Without a third argument the symbol file follows the help file, not the
+      names > 1 ? withExtension(name[1], helpExtension, keepExtension)
+                : withExtension(sourceName, helpExtension, replaceExtension);
+  // Without a third name the symbol file follows the help file, not the
   // source.
-  const std::string symbolName =
-      argc > 3 ? withExtension(argv[3], symbolExtension, keepExtension)
-               : withExtension(helpFileName, symbolExtension, replaceExtension);
-  askOverwrite(symbolName);
-  return runCompilation(sourceName, helpFileName, symbolName);
+  symbolFileName =
+      names > 2
+          ? withExtension(name[2], symbolExtension, keepExtension)
+          : withExtension(helpFileName, symbolExtension, replaceExtension);
+  // Asking about a file that is also the source would be asking the wrong
+  // question.
+  refuseSharedFiles(sourceName, helpFileName, symbolFileName);
+  if (!options.force) {
+    askOverwrite(helpFileName);
+    askOverwrite(symbolFileName);
+  }
+  return runCompilation(sourceName, helpFileName, symbolFileName);
 }

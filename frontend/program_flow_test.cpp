@@ -162,10 +162,14 @@ TEST_F(CommandLine, AnswersToThePrompt) {
       {"n", "n", 1},
       {"N", "N", 1},
       {"q", "q", 1},
-      {"\n", "\n", 1},
-      {"\x1b[A", "\x1b", 1},
-      {std::string("\0y", 2), std::string("\0", 1), 1},  // extended key
-      {"\xe0y", "\xe0", 1},
+      // Only a printable key is echoed.
+      {" ", " ", 1},
+      {"~", "~", 1},
+      {"\n", "", 1},
+      {"\x7f", "", 1},
+      {"\x1b[A", "", 1},
+      {std::string("\0y", 2), "", 1},  // extended key
+      {"\xe0y", "", 1},
       {"", "", 1},  // end of input refuses, and nothing is shown for it
   };
   for (const auto& c : cases) {

@@ -161,7 +161,8 @@ TEST_F(TerminalPrompt, RestOfAnEscapeSequenceIsDiscarded) {
   session.awaitQuestion(question);
   session.type("\x1b[A");
   const std::string rest = session.readUntil(reportEnd);
-  EXPECT_EQ(rest.substr(0, 3), "\x1b\r\n") << rest;
+  // Nothing of the key is echoed, only the end of the line.
+  EXPECT_EQ(rest.substr(0, 2), "\r\n") << rest;
   EXPECT_NE(rest.find("[exit 1][modes restored][unread ]"), std::string::npos)
       << rest;
   EXPECT_EQ(testkit::readFile(dir.file("demo.HLP")), "old help");
