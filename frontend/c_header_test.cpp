@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
+using testkit::banner;
 
 class CHeader : public testing::Test {
  protected:

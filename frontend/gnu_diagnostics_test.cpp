@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
+using testkit::banner;
 
 struct TGnuCase {
   const char* what;

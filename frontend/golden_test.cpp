@@ -313,15 +313,8 @@ const TGoldenCase goldenCases[] = {
       {}}},
 };
 
-const std::string banner = "Help Compiler  Version 1.0\n";
-const std::string usageText =
-    "\n"
-    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
-    "\n"
-    "     Help text   = Help file source\n"
-    "     Help file   = Compiled help file\n"
-    "     Symbol file = An include file containing all the screen names as "
-    "const's\n";
+using testkit::banner;
+const std::string& usageText = testkit::koruUsage;
 
 // Lines that now follow the banner.
 std::function<void(TOutcome&)> addsAfterBanner(const std::string& lines) {

@@ -30,6 +30,31 @@ bool valueOf(std::string_view argument, std::string_view name,
   return true;
 }
 
+template <class Form>
+struct TFormName {
+  std::string_view name;
+  Form form;
+};
+
+// Sets `form` to the one named `value`; otherwise notes the error.
+template <class Form, std::size_t n>
+bool takeForm(std::string_view value, const TFormName<Form> (&names)[n],
+              Form& form, std::string_view what, TOptions& options) {
+  for (const TFormName<Form>& f : names) {
+    if (f.name != value) continue;
+    form = f.form;
+    return true;
+  }
+  options.error =
+      "Unknown " + std::string(what) + " form " + std::string(value);
+  return false;
+}
+
+constexpr TFormName<TSymbolForm> symbolForms[] = {
+    {"const", TSymbolForm::constList}, {"c", TSymbolForm::cHeader}};
+constexpr TFormName<TDiagnosticsForm> diagnosticsForms[] = {
+    {"classic", TDiagnosticsForm::classic}, {"gnu", TDiagnosticsForm::gnu}};
+
 // Takes one option; false when it is not understood.
 bool takeOption(std::string_view argument, TOptions& options) {
   std::string_view value;
@@ -37,24 +62,11 @@ bool takeOption(std::string_view argument, TOptions& options) {
   if (argument == "--version") return options.version = true;
   if (argument == "-f" || argument == "--force") return options.force = true;
   if (argument == "-q" || argument == "--quiet") return options.quiet = true;
-  if (valueOf(argument, "--symbol-form", value)) {
-    if (value == "const")
-      options.symbolForm = TSymbolForm::constList;
-    else if (value == "c")
-      options.symbolForm = TSymbolForm::cHeader;
-    else
-      options.error = "Unknown symbol form " + std::string(value);
-    return options.error.empty();
-  }
-  if (valueOf(argument, "--diagnostics", value)) {
-    if (value == "classic")
-      options.diagnostics = TDiagnosticsForm::classic;
-    else if (value == "gnu")
-      options.diagnostics = TDiagnosticsForm::gnu;
-    else
-      options.error = "Unknown diagnostics form " + std::string(value);
-    return options.error.empty();
-  }
+  if (valueOf(argument, "--symbol-form", value))
+    return takeForm(value, symbolForms, options.symbolForm, "symbol", options);
+  if (valueOf(argument, "--diagnostics", value))
+    return takeForm(value, diagnosticsForms, options.diagnostics, "diagnostics",
+                    options);
   options.error = "Unknown option " + std::string(argument);
   return false;
 }

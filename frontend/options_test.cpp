@@ -13,15 +13,8 @@
 
 namespace {
 
-const std::string banner = "Help Compiler  Version 1.0\n";
-const std::string usageText =
-    "\n"
-    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
-    "\n"
-    "     Help text   = Help file source\n"
-    "     Help file   = Compiled help file\n"
-    "     Symbol file = An include file containing all the screen names as "
-    "const's\n";
+using testkit::banner;
+const std::string& usageText = testkit::koruUsage;
 const std::string source = ".topic A\nx\n";
 const std::string symbols = "const\r\n  hcA                    = 3;\r\n";
 

@@ -13,14 +13,7 @@ namespace {
 
 using testkit::banner;
 
-const std::string usageText =
-    "\n"
-    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
-    "\n"
-    "     Help text   = Help file source\n"
-    "     Help file   = Compiled help file\n"
-    "     Symbol file = An include file containing all the screen names as "
-    "const's\n";
+const std::string& usageText = testkit::koruUsage;
 
 // A source that compiles cleanly, for runs that get past the prompts.
 const std::string helpSource = ".topic Demo\nA topic.\n";

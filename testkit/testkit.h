@@ -63,6 +63,10 @@ std::string koruBinary();
 RunResult runKoru(const std::vector<std::string>& args,
                   const std::string& input, const std::string& workDir);
 
+// The usage text koru prints when no source is named: the bytes users have
+// always seen.
+extern const std::string koruUsage;
+
 // Hex dump ("4D 55 50 4B") for readable comparisons of binary data.
 std::string hex(const std::string& bytes);
 
