@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
@@ -17,14 +16,24 @@ namespace {
 
 constexpr std::int32_t topicParagraphLimit = 65535;
 
-// The topics compiled so far, and for each context number given to one of
-// them the first name that took it and the number of that topic.
-struct TContextOwner {
-  const TNameEntry* name = nullptr;
-  std::int32_t topic = 0;
+// For each context number given to a topic so far, the name that took it
+// last; in blocks, so that only the numbers in use take memory.
+class TContextOwners {
+ public:
+  const TNameEntry*& operator[](std::uint16_t context) {
+    std::unique_ptr<const TNameEntry*[]>& block = blocks[context / blockSize];
+    if (!block) block = std::make_unique<const TNameEntry*[]>(blockSize);
+    return block[context % blockSize];
+  }
+  void clear() {
+    for (auto& block : blocks) block.reset();
+  }
+
+ private:
+  static constexpr std::size_t blockSize = 1024;
+  std::unique_ptr<const TNameEntry*[]> blocks[65536 / blockSize];
 };
-std::int32_t topicCount = 0;
-std::vector<TContextOwner> contextOwners;
+TContextOwners contextOwners;
 
 // The index holds context numbers up to THelpIndex::maxContext; a header
 // giving a larger one is refused while its line is the current one. A name
@@ -54,21 +63,24 @@ void checkHeaderLine(const char* header, const TContextName* names,
   reportWarningAt(place, textBeforeHeaderWarning);
 }
 
+bool namedInHeader(const TNameEntry& entry, const TContextName* names) {
+  for (const TContextName* n = names; n != nullptr; n = n->nextName.get())
+    if (n->name == entry.name) return true;
+  return false;
+}
+
 // A context number that an earlier topic holds: the index keeps only the
-// later topic under it.
-void checkContextOwner(const TContextName& n) {
-  if (contextOwners.size() <= n.context) contextOwners.resize(n.context + 1u);
-  TContextOwner& owner = contextOwners[n.context];
-  const TNameEntry& entry = lookUpName(n.name);
-  if (owner.name == nullptr || owner.topic == topicCount) {
-    if (owner.name == nullptr) owner = {&entry, topicCount};
-    return;
+// later topic under it. Names of one header may share a number.
+void checkContextOwner(const TContextName& n, const TNameEntry& entry,
+                       const TContextName* names) {
+  const TNameEntry*& owner = contextOwners[n.context];
+  if (owner != nullptr && !namedInHeader(*owner, names)) {
+    reportWarningAt(n.place, "Context number " + std::to_string(n.context) +
+                                 " of " + n.name + " hides the earlier topic " +
+                                 owner->name);
+    reportNote(definitionPlace(*owner), "the earlier topic is named here");
   }
-  reportWarningAt(n.place, "Context number " + std::to_string(n.context) +
-                               " of " + n.name + " hides the earlier topic " +
-                               owner.name->name);
-  reportNote(definitionPlace(*owner.name), "the earlier topic is named here");
-  owner = {&entry, topicCount};
+  owner = &entry;
 }
 
 // Links carry their own index as target until the hook writes the real one.
@@ -93,7 +105,6 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   if (source.openAgain(again)) scanTopicNames(again, contextCounter, scanned);
   theNameScan = &scanned;
   auto store = std::make_unique<THelpStore>(help);
-  topicCount = 0;
   contextOwners.clear();
   while (!sourceFinished(source)) compileTopic(source, *store);
   restoreUnresolved(*store->backingStream);
@@ -106,7 +117,6 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   seekNonEmptyLine(source);
   char header[sizeof lineBuffer];
   std::strcpy(header, nextSourceLine(source));
-  ++topicCount;
   const TSourcePlace headerPlace = placeInLine(0);
   // The paragraph reader took a line that begins with character 26 for the
   // end of the source; the end mark itself is no line of the source.
@@ -138,8 +148,9 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
 
 void enterTopicNames(const TContextName* names, THelpStore& store) {
   for (const TContextName* n = names; n != nullptr; n = n->nextName.get()) {
-    defineName(n->name, n->context, *store.backingStream, n->place);
-    checkContextOwner(*n);
+    const TNameEntry& entry =
+        defineName(n->name, n->context, *store.backingStream, n->place);
+    checkContextOwner(*n, entry, names);
     store.noteContext(n->context);
   }
 }

@@ -178,8 +178,8 @@ TNameEntry& lookUpName(const std::string& name) {
   return table().lookUp(name);
 }
 
-void defineName(const std::string& name, std::uint16_t context,
-                TObjReadWriter& help, const TSourcePlace& place) {
+TNameEntry& defineName(const std::string& name, std::uint16_t context,
+                       TObjReadWriter& help, const TSourcePlace& place) {
   TNameEntry& entry = lookUpName(name);
   if (entry.defined) reportRedefinition(entry, place);
   noteDefinition(entry, place);
@@ -188,6 +188,7 @@ void defineName(const std::string& name, std::uint16_t context,
   table().sites.release(entry);
   entry.defined = true;
   entry.context = context;
+  return entry;
 }
 
 void applyPatches(const TNameEntry& entry, std::uint16_t context,

@@ -155,9 +155,9 @@ TNameEntry& lookUpName(const std::string& name);
 // placeholder left for it (the links written with a scanned number are
 // patched only when the number differs); "Redefinition of <name>" when
 // already defined. `place` is where the header names it, for the messages
-// of the gnu form.
-void defineName(const std::string& name, std::uint16_t context,
-                TObjReadWriter& help, const TSourcePlace& place = {});
+// of the gnu form. Returns the name's entry.
+TNameEntry& defineName(const std::string& name, std::uint16_t context,
+                       TObjReadWriter& help, const TSourcePlace& place = {});
 
 // Gives back the placeholder to every link written with a scanned number
 // whose name the compilation did not define after all.
