@@ -1,0 +1,34 @@
+# Builds a copy of the example project against the koru just built, runs its
+# program, then changes the help source and builds again: the help is
+# compiled afresh and nothing else needs asking.
+#   cmake -DEXAMPLE=<dir> -DWORK=<dir> -DKORU=<koru> -DMODULES=<dir>
+#         -DGENERATOR=<generator> -DCOMPILER=<c++> -P cmake_project_test.cmake
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${EXAMPLE}/ DESTINATION ${WORK}/src)
+
+function(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}\nfailed (${status}):\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_MODULE_PATH=${MODULES}
+    -DKORU_EXECUTABLE=${KORU})
+run(${CMAKE_COMMAND} --build ${WORK}/build)
+run(${WORK}/build/editor)
+if(NOT out STREQUAL "1 The editor\n2 Saving\n")
+  message(FATAL_ERROR "the example printed:\n${out}")
+endif()
+
+# A later modification time than the outputs', however coarse the clock.
+run(${CMAKE_COMMAND} -E sleep 1)
+file(APPEND ${WORK}/src/editor.txt "\n.topic Printing\nPrinting\n")
+run(${CMAKE_COMMAND} --build ${WORK}/build)
+file(READ ${WORK}/build/editor_help/editor.h header)
+if(NOT header MATCHES "hcPrinting += 3")
+  message(FATAL_ERROR "the header was not compiled again:\n${header}")
+endif()
