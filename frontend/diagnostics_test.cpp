@@ -11,15 +11,17 @@
 
 namespace {
 
-// Everything written to standard output while `action` runs.
-std::string capturedOutput(const std::function<void()>& action) {
-  std::fflush(stdout);
+// Everything written to standard output (or another stream) while `action`
+// runs.
+std::string capturedOutput(const std::function<void()>& action,
+                           std::FILE* stream = stdout) {
+  std::fflush(stream);
   std::FILE* capture = std::tmpfile();
-  const int savedOutput = dup(STDOUT_FILENO);
-  dup2(fileno(capture), STDOUT_FILENO);
+  const int savedOutput = dup(fileno(stream));
+  dup2(fileno(capture), fileno(stream));
   action();
-  std::fflush(stdout);
-  dup2(savedOutput, STDOUT_FILENO);
+  std::fflush(stream);
+  dup2(savedOutput, fileno(stream));
   close(savedOutput);
   std::rewind(capture);
   std::string text;
@@ -34,6 +36,8 @@ class Diagnostics : public testing::Test {
   void TearDown() override {
     helpFileName.clear();
     lineNumber = 0;
+    diagnosticsForm = TDiagnosticsForm::classic;
+    sourceFileName.clear();
   }
 };
 
@@ -71,6 +75,39 @@ TEST_F(Diagnostics, WarningReturns) {
   lineNumber = 3;
   EXPECT_EQ(capturedOutput([] { reportWarning("careful"); }),
             "Warning: x.HLP(3): careful\n");
+}
+
+TEST_F(Diagnostics, TheClassicFormShowsTheCounterOfThePlace) {
+  helpFileName = "x.HLP";
+  lineNumber = 9;
+  const TSourcePlace place{4, 7, 2};
+  EXPECT_EQ(capturedOutput([&] {
+              reportWarningAt(place, "w");
+              reportNote(place, "only in the gnu form");
+            }),
+            "Warning: x.HLP(4): w\n");
+}
+
+TEST_F(Diagnostics, TheGnuFormNamesSourceLineAndColumnOnStandardError) {
+  diagnosticsForm = TDiagnosticsForm::gnu;
+  sourceFileName = "guide.txt";
+  helpFileName = "guide.HLP";
+  const std::string err = capturedOutput(
+      [] {
+        const std::string out = capturedOutput([] {
+          emitMessageAt("Error", {4, 7, 2}, "e");
+          reportWarningAt({0, 1, 300}, "w");
+          reportNote({0, 3, 1}, "n");
+          reportWarningAt(placeless(), "nowhere");
+        });
+        EXPECT_EQ(out, "");
+      },
+      stderr);
+  EXPECT_EQ(err,
+            "guide.txt:7:2: error: e\n"
+            "guide.txt:1:300: warning: w\n"
+            "guide.txt:3:1: note: n\n"
+            "koru: warning: nowhere\n");
 }
 
 TEST_F(Diagnostics, ErrorEndsTheProcessWithStatusOne) {
