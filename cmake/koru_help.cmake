@@ -8,7 +8,8 @@
 # properties KORU_HELP_FILE and KORU_SYMBOL_FILE hold the two paths.
 #
 # The compiler is the koru target when the project builds it, otherwise
-# the program named by KORU_EXECUTABLE, otherwise koru on the PATH.
+# the program named by KORU_EXECUTABLE, otherwise the koru of an installed
+# package (koru::koru, from find_package(koru)), otherwise koru on the PATH.
 #
 # The same as a Make rule:
 #   guide.HLP guide.h: guide.txt
@@ -35,6 +36,9 @@ function(koru_add_help target source)
   if(TARGET koru)
     set(compiler $<TARGET_FILE:koru>)
     set(compiler_target koru)
+  elseif(NOT KORU_EXECUTABLE AND TARGET koru::koru)
+    set(compiler $<TARGET_FILE:koru::koru>)
+    set(compiler_target koru::koru)
   else()
     if(NOT KORU_EXECUTABLE)
       find_program(KORU_EXECUTABLE koru REQUIRED)
