@@ -262,7 +262,12 @@ TInput TCursesScreen::read() {
     const int kind = get_wch(&ch);
     nodelay(stdscr, FALSE);
     if (kind == ERR) {
-      if (!waitForInput()) return {TKey::escape};  // the terminal is gone
+      if (!waitForInput()) {
+        // The terminal is gone: end as a hang-up would, whatever the viewer
+        // is showing, instead of reading the end of input over and over.
+        caughtSignal = SIGHUP;
+        return {TKey::interrupt};
+      }
       continue;
     }
     if (kind == KEY_CODE_YES) {
