@@ -15,3 +15,12 @@ set(KORU_WARNINGS
 if(KORU_WERROR)
   list(APPEND KORU_WARNINGS -Werror)
 endif()
+
+# g++ 12 at -O3 reports overlapping copies inside its own std::string
+# concatenation (operator+ inlined into callers) that cannot happen; the
+# report is about the standard library, not our code, and it breaks
+# optimised builds with warnings as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KORU_WARNINGS -Wno-restrict)
+endif()
