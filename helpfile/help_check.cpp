@@ -1,6 +1,7 @@
 #include "helpfile/help_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,7 +38,11 @@ class THelpChecker {
     checkHeader();
     walkRecords();
     checkIndex();
-    checkLinkTargets();
+    // Link targets are judged as each record is read, but reported after
+    // the index, in the order the links were read.
+    out.findings.insert(out.findings.end(),
+                        std::make_move_iterator(linkWarnings.begin()),
+                        std::make_move_iterator(linkWarnings.end()));
     checkReach();
     if (symbols) checkSymbols(*symbols);
   }
@@ -45,12 +50,6 @@ class THelpChecker {
  private:
   struct TTopicFacts {
     std::string opening;
-  };
-  struct TLinkFacts {
-    std::int32_t record;
-    int index;
-    std::int64_t offset;
-    int target;
   };
 
   void error(std::int64_t offset, std::string text) {
@@ -107,7 +106,7 @@ class THelpChecker {
                       std::to_string(from) + " to " + std::to_string(to) +
                       " of a text of " + std::to_string(length));
       }
-      links.push_back({record.offset, i, at, link.target});
+      checkLinkTarget(record.offset, i, at, link.target);
     }
   }
 
@@ -148,21 +147,20 @@ class THelpChecker {
     }
   }
 
-  void checkLinkTargets() {
-    for (const TLinkFacts& link : links) {
-      const std::string which = "link " + std::to_string(link.index) +
-                                " of the topic at " +
-                                std::to_string(link.record);
-      if (link.target == -1) {
-        warning(link.offset, which + " leads to a name that was never defined");
-      } else if (file.topicPosition(static_cast<std::uint16_t>(link.target)) <=
-                 0) {
-        warning(link.offset,
-                which + " leads to context " +
-                    std::to_string(static_cast<std::uint16_t>(link.target)) +
-                    ", which has no topic");
-      }
+  void checkLinkTarget(std::int32_t record, int index, std::int64_t at,
+                       int target) {
+    if (target != -1 &&
+        file.topicPosition(static_cast<std::uint16_t>(target)) > 0) {
+      return;
     }
+    const std::string which = "link " + std::to_string(index) +
+                              " of the topic at " + std::to_string(record);
+    linkWarnings.push_back(
+        {TFindingKind::warning, at,
+         target == -1 ? which + " leads to a name that was never defined"
+                      : which + " leads to context " +
+                            std::to_string(static_cast<std::uint16_t>(target)) +
+                            ", which has no topic"});
   }
 
   void checkReach() {
@@ -186,7 +184,7 @@ class THelpChecker {
   THelpCheckReport& out;
   THelpReader& file;
   std::map<std::int32_t, TTopicFacts> records;
-  std::vector<TLinkFacts> links;
+  std::vector<TCheckFinding> linkWarnings;
   std::set<std::int32_t> reached;
   // Where the walk met a damaged record, or -1.
   std::int32_t damagedRecord = -1;
