@@ -1,10 +1,14 @@
 // extractLinks on typical lines: plain text, one link, a link with its own
-// target text, an index line and a literal brace.
+// target text, an index line and a literal brace; and collectParagraph over
+// a source of paragraphs.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "translate/line_reader.h"
 #include "translate/paragraph_reader.h"
 
 namespace {
@@ -12,14 +16,15 @@ namespace {
 void BM_ExtractLinks(benchmark::State& state, const char* sample) {
   char line[256];
   TLinkList links;
+  const std::size_t length = std::strlen(sample);
   for (auto _ : state) {
-    std::strcpy(line, sample);
-    benchmark::DoNotOptimize(extractLinks(line, 100, links));
+    std::memcpy(line, sample, length + 1);
+    benchmark::DoNotOptimize(extractLinks(line, length, 100, links));
     if (links.count() > 10000) links.clear();
   }
   links.clear();
   state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(std::strlen(sample)));
+                          static_cast<std::int64_t>(length));
 }
 
 BENCHMARK_CAPTURE(BM_ExtractLinks, plain,
@@ -32,5 +37,53 @@ BENCHMARK_CAPTURE(BM_ExtractLinks, indexLine,
                   "  {T01234}  dialog button number user for and editor and");
 BENCHMARK_CAPTURE(BM_ExtractLinks, literalBrace,
                   "a literal {{ brace and a {link:Target} on the same line");
+
+// About 8 MB of paragraphs of 2 to 9 lines of 20 to 75 characters, every
+// fourth one fixed, with a link in every fifth line.
+const std::string& paragraphSource() {
+  static const std::string text = [] {
+    std::string s;
+    std::uint32_t seed = 1;
+    for (int paragraph = 0; s.size() < (8u << 20); ++paragraph) {
+      const bool fixed = paragraph % 4 == 3;
+      seed = seed * 1103515245 + 12345;
+      const int lines = 2 + static_cast<int>((seed >> 16) % 8);
+      for (int line = 0; line < lines; ++line) {
+        seed = seed * 1103515245 + 12345;
+        const std::size_t width = 20 + (seed >> 16) % 56;
+        if (fixed) s += "  ";
+        for (std::size_t i = 0; i < width; ++i)
+          s += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 26);
+        if (line % 5 == 4) {
+          s += " {the link:T";
+          s += std::to_string(line);
+          s += '}';
+        }
+        s += '\n';
+      }
+      s += '\n';
+    }
+    return s;
+  }();
+  return text;
+}
+
+void BM_CollectParagraphs(benchmark::State& state) {
+  const std::string& text = paragraphSource();
+  TLinkList links;
+  for (auto _ : state) {
+    resetLineReader();
+    TSourceStream source(text);
+    std::int32_t offset = 0;
+    while (const auto paragraph = collectParagraph(source, offset, links)) {
+      benchmark::DoNotOptimize(paragraph.get());
+      links.clear();
+      offset = 0;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_CollectParagraphs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "frontend/diagnostics.h"
 #include "translate/source_stream.h"
+#include "translate/wraparound_arithmetic.h"
 
 // The line that stands for the end of the source: the single character 26.
 inline constexpr char endMark = 26;
@@ -20,6 +22,24 @@ extern bool linePending;
 // or more, which comes in pieces, gets a warning. A last line without a line
 // end that was given back is still delivered before the end mark.
 char* nextSourceLine(TSourceStream& source);
+
+// The text of the line the next nextSourceLine would read, when no line was
+// given back and the line lies whole in the source's block with its line
+// end (TSourceStream::peekWholeLine); false otherwise. Nothing is read.
+// Such a line holds no NUL byte and needs no warning.
+inline bool peekWholeLine(TSourceStream& source, TWholeLine& line) {
+  return !linePending && source.peekWholeLine(sizeof lineBuffer - 1, line);
+}
+
+// Reads the line peekWholeLine gave as nextSourceLine would, counting it and
+// noting its place, but leaves its text where it lies instead of putting it
+// into lineBuffer: a reader that copies the text on takes it from there.
+inline void takeWholeLine(TSourceStream& source) {
+  source.takeWholeLine();
+  lineNumber = wrappingAdd(lineNumber, 1);
+  sourceLine = source.lineOfPiece();
+  sourceColumn = source.columnOfPiece();
+}
 
 // Makes `text` the line that the next nextSourceLine returns; uncounts it.
 void pushBackLine(const char* text);

@@ -39,6 +39,44 @@ class TLineEdits {
   int edits = 0;
 };
 
+// Whether a line that begins with `c` ('\0' for an empty line) ends a
+// paragraph of the mode.
+bool lineEndsParagraph(char c, TParaMode mode) {
+  if (c == '\0' || c == '.' || c == endMark) return true;
+  if (mode == TParaMode::wrapped) return c == ' ';
+  if (mode == TParaMode::fixed) return c != ' ';
+  return false;
+}
+
+// The lines that follow in the source's block go straight from there into
+// paraText, each with its links taken out where it lands, instead of through
+// the line buffer. Stops, reading nothing, at the first line that ends the
+// paragraph, that does not lie whole in the block or that might not fit:
+// the line reader reads that one.
+void collectWholeLines(TSourceStream& source, TParaMode mode,
+                       std::int32_t topicOffset, TLinkList& links) {
+  const char separator = mode == TParaMode::wrapped ? ' ' : '\n';
+  TWholeLine line;
+  while (peekWholeLine(source, line)) {
+    const std::string_view text = line.text;
+    if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode)) return;
+    // Taking the links out only shortens the line, so a line that fits
+    // before cannot fail the length check after.
+    if (paraLength + static_cast<std::int32_t>(text.size()) > paraTextLimit)
+      return;
+    takeWholeLine(source);
+    char* at = paraText + paraLength;
+    std::memcpy(at, text.data(), text.size());
+    std::size_t length = text.size();
+    if (line.holdsBrace) {
+      at[length] = '\0';
+      length = extractLinks(at, length, topicOffset, links);
+    }
+    paraLength += static_cast<std::int32_t>(length);
+    paraText[paraLength++] = separator;
+  }
+}
+
 }  // namespace
 
 TLinkNote::TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
@@ -51,12 +89,27 @@ TLinkNote::~TLinkNote() {
 }
 
 void TLinkList::clear() {
-  first.reset();
+  if (last != nullptr) {
+    last->nextNote = std::move(spare);
+    spare = std::move(first);
+  }
   last = cursor = nullptr;
   noteCount = cursorIndex = 0;
 }
 
-void TLinkList::append(std::unique_ptr<TLinkNote> note) {
+void TLinkList::add(std::string_view target, std::int32_t textPos,
+                    std::uint8_t textSpan, const TSourcePlace& place) {
+  std::unique_ptr<TLinkNote> note;
+  if (spare) {
+    note = std::move(spare);
+    spare = std::move(note->nextNote);
+    note->target.assign(target);
+    note->textPos = textPos;
+    note->textSpan = textSpan;
+    note->place = place;
+  } else {
+    note = std::make_unique<TLinkNote>(target, textPos, textSpan, place);
+  }
   TLinkNote* added = note.get();
   if (last == nullptr)
     first = std::move(note);
@@ -80,11 +133,7 @@ const TLinkNote* TLinkList::noteAt(std::int32_t index) {
 }
 
 bool endsParagraph(TParaMode mode) {
-  const char c = lineBuffer[0];
-  if (c == '\0' || c == '.' || c == endMark) return true;
-  if (mode == TParaMode::wrapped) return c == ' ';
-  if (mode == TParaMode::fixed) return c != ' ';
-  return false;
+  return lineEndsParagraph(lineBuffer[0], mode);
 }
 
 void appendLineText(std::string_view line, bool wrapped) {
@@ -98,8 +147,7 @@ void appendLineText(std::string_view line, bool wrapped) {
 void noteLink(std::string_view target, std::int32_t position, int length,
               TLinkList& links, const TSourcePlace& place) {
   if (links.count() == topicLinkLimit) reportError("Too many cross references");
-  links.append(std::make_unique<TLinkNote>(
-      target, position, static_cast<std::uint8_t>(length), place));
+  links.add(target, position, static_cast<std::uint8_t>(length), place);
 }
 
 void deleteChars(char* text, std::size_t& length, int index, int count) {
@@ -115,9 +163,8 @@ void bindBlanks(char* text, int first, int count) {
     if (text[i] == ' ') text[i] = boundBlank;
 }
 
-std::size_t extractLinks(char* line, std::int32_t topicOffset,
-                         TLinkList& links) {
-  std::size_t length = std::strlen(line);
+std::size_t extractLinks(char* line, std::size_t length,
+                         std::int32_t topicOffset, TLinkList& links) {
   std::size_t search = 0;
   TLineEdits edits;
   for (;;) {
@@ -185,8 +232,10 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
   do {
     if (mode == TParaMode::undecided)
       mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
-    const std::size_t length = extractLinks(line, topicOffset, links);
+    const std::size_t length =
+        extractLinks(line, std::strlen(line), topicOffset, links);
     appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
+    collectWholeLines(source, mode, topicOffset, links);
     line = nextSourceLine(source);
   } while (!endsParagraph(mode));
   pushBackLine(line);

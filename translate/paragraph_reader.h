@@ -26,9 +26,12 @@ struct TLinkNote {
 // The cross references of one topic, in the order of the text.
 class TLinkList {
  public:
-  // Frees every note.
+  // Empties the list. Its notes are kept for the next ones to be added, so
+  // that a run allocates only as many as its largest topic has links.
   void clear();
-  void append(std::unique_ptr<TLinkNote> note);
+  // Adds a note with a copy of the target after the others.
+  void add(std::string_view target, std::int32_t textPos, std::uint8_t textSpan,
+           const TSourcePlace& place);
   std::int32_t count() const { return noteCount; }
   // The note with the index (0 is the first), or null. Asking for the
   // indexes in increasing order walks the list only once.
@@ -41,6 +44,7 @@ class TLinkList {
   std::int32_t noteCount = 0;
   TLinkNote* cursor = nullptr;  // the note noteAt found last
   std::int32_t cursorIndex = 0;
+  std::unique_ptr<TLinkNote> spare;  // notes to reuse
 };
 
 // The cross references of the topic being compiled; the link target hook
@@ -76,17 +80,17 @@ bool endsParagraph(TParaMode mode);
 // paraText; "Text too long" when the line does not fit.
 void appendLineText(std::string_view line, bool wrapped);
 
-// Notes and removes the cross references of a zero-terminated line, in
-// place: "{text}" and "{text:target}" leave the text with its blanks turned
-// into 0xFF; "{{" leaves one "{". Examples (offsets 0):
+// Notes and removes the cross references of a zero-terminated line of
+// `length` characters, in place: "{text}" and "{text:target}" leave the text
+// with its blanks turned into 0xFF; "{{" leaves one "{". Examples (offsets 0):
 //   "abc {Foo} def"  => "abc Foo def", ("Foo", 5, 3)
 //   "a {b:c} {d}"    => "a b d", ("c", 3, 1), ("d", 5, 1)
 //   "{see: Target}"  => "see", (" Target", 1, 3)
 //   "{{x}"           => "{x}", nothing noted
 //   "a}b{c}"         => "a}bc", ("c", 4, 1)
 // Returns the length of the line that remains.
-std::size_t extractLinks(char* line, std::int32_t topicOffset,
-                         TLinkList& links);
+std::size_t extractLinks(char* line, std::size_t length,
+                         std::int32_t topicOffset, TLinkList& links);
 
 // Appends a note with a copy of the target; "Too many cross references" when
 // the list already holds topicLinkLimit notes.

@@ -65,7 +65,7 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
     std::strcpy(line, c.line);
     TLinkList links;
     paraLength = 0;
-    extractLinks(line, 0, links);
+    extractLinks(line, std::strlen(line), 0, links);
     EXPECT_STREQ(line, c.text) << c.line;
     EXPECT_EQ(notesOf(links), c.notes) << c.line;
   }
@@ -75,7 +75,7 @@ TEST(ExtractLinks, PositionsCountTheTopicAndTheParagraphSoFar) {
   char line[256] = "ab {c}";
   TLinkList links;
   paraLength = 10;
-  extractLinks(line, 100, links);
+  extractLinks(line, std::strlen(line), 100, links);
   EXPECT_EQ(notesOf(links), (std::vector<Note>{{"c", 114, 1}}));
 }
 
@@ -85,8 +85,8 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
     char line[256];
     std::strcpy(line, bad);
     TLinkList links;
-    const testkit::RunResult run =
-        testkit::runInChild([&] { extractLinks(line, 0, links); });
+    const testkit::RunResult run = testkit::runInChild(
+        [&] { extractLinks(line, std::strlen(line), 0, links); });
     EXPECT_TRUE(
         testkit::endedWith(run, 1, "Error:  Unterminated topic reference.\n"))
         << bad;

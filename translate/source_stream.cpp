@@ -69,6 +69,12 @@ void TSourceStream::findNul() {
       std::memchr(next, '\0', static_cast<std::size_t>(last - next)));
 }
 
+void TSourceStream::findBrace() {
+  brace = static_cast<const char*>(
+      std::memchr(next, '{', static_cast<std::size_t>(last - next)));
+  if (brace == nullptr) brace = last;
+}
+
 bool TSourceStream::refill() {
   if (drained) return false;
   const auto kept = static_cast<std::size_t>(last - next);
@@ -78,6 +84,7 @@ bool TSourceStream::refill() {
   next = block.get();
   last = block.get() + kept + std::max<std::int64_t>(got, 0);
   findNul();
+  brace = nullptr;
   if (got > 0) return true;
   if (got < 0 && reportsReadErrors)
     reportErrorAt(placeless(), "File " + fileName + " cannot be read.");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +12,14 @@
 
 // Bytes read from a source file at a time.
 inline constexpr std::size_t sourceBlockSize = std::size_t{64} * 1024;
+
+// A line that lies whole in the source's block, as peekWholeLine gives it.
+struct TWholeLine {
+  std::string_view text;  // without the line end
+  // Whether the text holds a "{", which the paragraph reader looks for: it
+  // copies a line without one as it is.
+  bool holdsBrace = false;
+};
 
 // The help source as a stream of bytes, read in large blocks and handed out
 // one physical line piece at a time. It has the end-of-file state that the
@@ -42,6 +52,34 @@ class TSourceStream {
   // error ends the process through reportError.
   std::size_t readLine(char* dest, std::size_t limit);
 
+  // The next piece readLine (…, limit) would give, when it is a whole line
+  // that lies in the block: it ends in a line end within `limit`
+  // characters and holds no NUL byte. Then `line` is its text, without the
+  // line end, and true; false otherwise. Nothing is consumed.
+  bool peekWholeLine(std::size_t limit, TWholeLine& line) {
+    const auto window = std::min(static_cast<std::size_t>(last - next), limit);
+    const auto* lineFeed =
+        static_cast<const char*>(std::memchr(next, '\n', window));
+    if (lineFeed == nullptr) return false;
+    const char* keep =
+        lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (nul != nullptr && nul < keep) return false;
+    if (brace < next) findBrace();
+    line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
+    line.holdsBrace = brace < keep;
+    peeked = lineFeed + 1;
+    return true;
+  }
+  // Consumes the line peekWholeLine gave last, as readLine would have: it
+  // becomes the piece readLine gave last. The text stays where it was.
+  void takeWholeLine() {
+    pieceLine = linesEnded + 1;
+    pieceColumn = column;
+    pieceHasNul = false;
+    next = peeked;
+    endLine(0);
+  }
+
   // Consumes pieces as readLine (…, limit) would, without keeping them,
   // until the next one begins with `a` or `b` or the source ends. A line
   // that lies in the block costs one search for its end.
@@ -66,6 +104,8 @@ class TSourceStream {
   void startReading();
   // Points `nul` at the first NUL byte from `next`, or null.
   void findNul();
+  // Points `brace` at the first "{" from `next`, or at `last`.
+  void findBrace();
   // Counts the line end just consumed; returns `taken`.
   std::size_t endLine(std::size_t taken);
 
@@ -74,13 +114,17 @@ class TSourceStream {
   std::string_view heldBytes;  // the caller's bytes, when not a file
   bool reportsReadErrors = true;
   std::unique_ptr<char[]> block;
-  const char* next = nullptr;  // first unread byte
-  const char* last = nullptr;  // one past the last buffered byte
-  bool drained = true;         // the file has given its last byte
+  const char* next = nullptr;    // first unread byte
+  const char* last = nullptr;    // one past the last buffered byte
+  const char* peeked = nullptr;  // after the line peekWholeLine gave
+  bool drained = true;           // the file has given its last byte
   bool endReached = false;
   // The first NUL byte at or after `next`, or null: looked for once a
   // block, so that lines without one cost nothing more.
   const char* nul = nullptr;
+  // The first "{" at or after the line peekWholeLine gave last, or `last`;
+  // null when not known.
+  const char* brace = nullptr;
   std::int32_t linesEnded = 0;
   std::int32_t column = 0;  // of `next` within its physical line
   std::int32_t pieceLine = 0;
