@@ -150,6 +150,37 @@ TEST_F(ParagraphTest, JoinsWrappedAndFixedLines) {
   EXPECT_EQ(offset, 7);
 }
 
+// Lines after a paragraph's first are mostly taken straight from the
+// source's block; they must read as the line reader reads them.
+TEST_F(ParagraphTest, FollowingLinesReadAsTheLineReaderReadsThem) {
+  const std::string pieces = "x\n" + std::string(300, 'y') + "\nz\n";
+  const std::string split =
+      "x " + std::string(255, 'y') + " " + std::string(45, 'y') + " z ";
+  const struct Case {
+    std::string source;
+    std::vector<Para> paras;
+  } cases[] = {
+      {"one\r\ntwo\r\n", {{"one two ", true}}},
+      {" a\r\n b\r\n", {{" a\n b\n", false}}},
+      // A carriage return without a line feed is text.
+      {"a\nb\rc\n", {{"a b\rc ", true}}},
+      // 254 characters and CR LF end within the line limit; 255 do not,
+      // and their line end comes as an empty line.
+      {"a\n" + std::string(254, 'b') + "\r\nc\n",
+       {{"a " + std::string(254, 'b') + " c ", true}}},
+      {"a\n" + std::string(255, 'b') + "\r\nc\n",
+       {{"a " + std::string(255, 'b') + " ", true}, {"\nc ", true}}},
+      {pieces, {{split, true}}},
+      {"a\nb {{\n", {{"a b { ", true}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(paragraphsOf(c.source), c.paras) << testkit::hex(c.source);
+  paragraphsOf("a\nsee {x:T} and {y}\nthird\n.topic B\n");
+  EXPECT_EQ(notesOf(links), (std::vector<Note>{{"T", 7, 1}, {"y", 13, 1}}));
+  EXPECT_EQ(rest, ".topic B");
+  EXPECT_EQ(lineNumber, 4);
+}
+
 TEST_F(ParagraphTest, EmptyLinesBeforeAHeaderLeaveNoTrace) {
   EXPECT_EQ(paragraphsOf("\n\nfirst\n\n\n.topic B\n"),
             (std::vector<Para>{{"\n\nfirst ", true}}));
