@@ -1,5 +1,6 @@
 // The names-first scan of a source, and the name table's lookups: through
-// its hash index, and by binary search in the sorted table for comparison.
+// its hash index, and by binary search in the sorted table for comparison;
+// a topic's link targets looked up side by side and one after the other.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
+#include "translate/paragraph_reader.h"
 
 namespace {
 
@@ -67,6 +69,56 @@ void BM_LookUpNameHashed(benchmark::State& state) {
   discardNameTable();
 }
 BENCHMARK(BM_LookUpNameHashed)->Arg(1000)->Arg(13200)->Arg(15000);
+
+// The link targets of a topic of 64 links among 15,000 names, with the
+// table out of the caches as a large source leaves it: looked up side by
+// side, or one after the other as each link is written.
+class TColdTargets {
+ public:
+  TColdTargets() : names(tableOf(15000)), flush(std::size_t{32} << 20) {
+    for (int i = 0; i < 64; ++i)
+      noteLink(names[static_cast<std::size_t>(i * 233) % names.size()], i, 1,
+               links);
+  }
+  ~TColdTargets() { discardNameTable(); }
+  // Touches enough memory to push the table out of the caches.
+  void evict() {
+    for (std::size_t i = 0; i < flush.size(); i += 64) ++flush[i];
+    benchmark::ClobberMemory();
+  }
+
+  std::vector<std::string> names;
+  TLinkList links;
+
+ private:
+  std::vector<char> flush;
+};
+
+void BM_LookUpLinkTargetsSideBySide(benchmark::State& state) {
+  TColdTargets cold;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cold.evict();
+    state.ResumeTiming();
+    lookUpLinkTargets(cold.links);
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_LookUpLinkTargetsSideBySide);
+
+void BM_LookUpLinkTargetsInTurn(benchmark::State& state) {
+  TColdTargets cold;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cold.evict();
+    state.ResumeTiming();
+    for (const TLinkNote* n = cold.links.first.get(); n != nullptr;
+         n = n->nextNote.get())
+      benchmark::DoNotOptimize(&lookUpName(n->target));
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_LookUpLinkTargetsInTurn);
 
 void BM_LookUpNameBySearch(benchmark::State& state) {
   const std::vector<std::string> names = tableOf(state.range(0));

@@ -140,6 +140,7 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
     reportWarningAt(headerPlace, endMarkWarning);
   numberLinks(topic);
   enterTopicNames(names.get(), store);
+  lookUpLinkTargets(linkNotes);
   linkTargetWriter = linkTargetHook;
   store.storeTopic(&topic);
   linkNotes.clear();

@@ -81,12 +81,16 @@ void TNameTable::disposeItem(void* item) {
 }
 
 void TNameTable::append(TNameEntry* entry) {
+  append(entry, hashName(entry->name));
+}
+
+void TNameTable::append(TNameEntry* entry, std::uint32_t code) {
   const bool after = itemCount == 0 || compareKeys(keyFor(slots[itemCount - 1]),
                                                    entry->name.c_str()) < 0;
   insertAt(itemCount, entry);
   inOrder = inOrder && after;
   reserveSlot();
-  place(entry, hashName(entry->name));
+  place(entry, code);
   ++hashCount;
 }
 
@@ -105,40 +109,55 @@ void TNameTable::setCapacity(std::int32_t n) {
 }
 
 TNameEntry* TNameTable::find(std::string_view name) const {
+  return find(name, hashName(name));
+}
+
+TNameEntry* TNameTable::find(std::string_view name, std::uint32_t code) const {
   if (hashSize == 0) return nullptr;
-  const std::uint32_t code = hashName(name);
   for (std::size_t i = code & (hashSize - 1);; i = (i + 1) & (hashSize - 1)) {
-    TNameEntry* entry = hashSlots[i];
-    // The codes spare a look at the entries that cannot match.
-    if (entry == nullptr) return nullptr;
-    if (hashCodes[i] == code && entry->name == name) return entry;
+    const THashSlot& slot = hashSlots[i];
+    if (slot.entry == nullptr) return nullptr;
+    if (slot.code == code && slot.entry->name == name) return slot.entry;
+  }
+}
+
+void TNameTable::prefetchSlot(std::uint32_t code) const {
+  if (hashSize != 0) __builtin_prefetch(&hashSlots[code & (hashSize - 1)]);
+}
+
+void TNameTable::prefetchEntry(std::uint32_t code) const {
+  if (hashSize == 0) return;
+  for (std::size_t i = code & (hashSize - 1);; i = (i + 1) & (hashSize - 1)) {
+    const THashSlot& slot = hashSlots[i];
+    if (slot.entry == nullptr) return;
+    if (slot.code == code) {
+      __builtin_prefetch(slot.entry);
+      return;
+    }
   }
 }
 
 void TNameTable::forgetIndex() {
   hashSlots.reset();
-  hashCodes.reset();
   hashSize = 0;
   hashCount = 0;
 }
 
 void TNameTable::place(TNameEntry* entry, std::uint32_t code) {
   std::size_t i = code & (hashSize - 1);
-  while (hashSlots[i] != nullptr) i = (i + 1) & (hashSize - 1);
-  hashSlots[i] = entry;
-  hashCodes[i] = code;
+  while (hashSlots[i].entry != nullptr) i = (i + 1) & (hashSize - 1);
+  hashSlots[i] = THashSlot{code, entry};
 }
 
 void TNameTable::reserveSlot() {
   if ((hashCount + 1) * 8 <= hashSize * 7) return;
   const std::size_t oldSize = hashSize;
-  std::unique_ptr<TNameEntry*[]> oldSlots = std::move(hashSlots);
-  std::unique_ptr<std::uint32_t[]> oldCodes = std::move(hashCodes);
+  std::unique_ptr<THashSlot[]> oldSlots = std::move(hashSlots);
   hashSize = oldSize == 0 ? 64 : oldSize * 2;
-  hashSlots = std::make_unique<TNameEntry*[]>(hashSize);
-  hashCodes = std::make_unique<std::uint32_t[]>(hashSize);
+  hashSlots = std::make_unique<THashSlot[]>(hashSize);
   for (std::size_t i = 0; i < oldSize; ++i) {
-    if (oldSlots[i] != nullptr) place(oldSlots[i], oldCodes[i]);
+    if (oldSlots[i].entry != nullptr)
+      place(oldSlots[i].entry, oldSlots[i].code);
   }
 }
 
@@ -162,7 +181,11 @@ void discardNameTable() {
 }
 
 TNameEntry& TNameTable::lookUp(const std::string& name) {
-  if (TNameEntry* entry = find(name)) return *entry;
+  return lookUp(name, hashName(name));
+}
+
+TNameEntry& TNameTable::lookUp(const std::string& name, std::uint32_t code) {
+  if (TNameEntry* entry = find(name, code)) return *entry;
   if (itemCount >= collectionCapacityLimit) reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
   if (theNameScan != nullptr) {
@@ -170,7 +193,7 @@ TNameEntry& TNameTable::lookUp(const std::string& name) {
     entry->scanned = number >= 0;
     if (entry->scanned) entry->context = static_cast<std::uint16_t>(number);
   }
-  append(entry);
+  append(entry, code);
   return *entry;
 }
 
@@ -205,7 +228,11 @@ void applyPatches(const TNameEntry& entry, std::uint16_t context,
 
 void writeLinkTarget(const std::string& name, TObjWriter& writer,
                      const TSourcePlace& place) {
-  TNameEntry& entry = lookUpName(name);
+  writeLinkTarget(lookUpName(name), writer, place);
+}
+
+void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
+                     const TSourcePlace& place) {
   if (entry.defined) {
     writer.put16(entry.context);
     return;
@@ -224,11 +251,37 @@ void restoreUnresolved(TObjReadWriter& help) {
   }
 }
 
+void lookUpLinkTargets(TLinkList& links) {
+  TNameTable& names = table();
+  // Enough lookups to keep the processor's memory accesses busy, few enough
+  // that what they fetch stays in its nearest cache.
+  constexpr int batch = 32;
+  TLinkNote* from = links.first.get();
+  while (from != nullptr) {
+    TLinkNote* note = from;
+    for (int i = 0; i < batch && note != nullptr;
+         ++i, note = note->nextNote.get()) {
+      note->targetCode = hashName(note->target);
+      names.prefetchSlot(note->targetCode);
+    }
+    TLinkNote* const end = note;
+    for (note = from; note != end; note = note->nextNote.get())
+      names.prefetchEntry(note->targetCode);
+    for (note = from; note != end; note = note->nextNote.get())
+      note->entry = &names.lookUp(note->target, note->targetCode);
+    from = end;
+  }
+}
+
 void linkTargetHook(TObjWriter& writer, int target) {
   // Link indexes go through a signed 16-bit field; take them back unsigned.
   const TLinkNote* note = linkNotes.noteAt(static_cast<std::uint16_t>(target));
   if (note == nullptr) {
     writer.put16(unresolvedTarget);
+    return;
+  }
+  if (note->entry != nullptr) {
+    writeLinkTarget(*note->entry, writer, note->place);
     return;
   }
   writeLinkTarget(note->target, writer, note->place);

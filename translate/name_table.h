@@ -10,6 +10,7 @@
 #include "containers/sorted_collection.h"
 #include "frontend/diagnostics.h"
 
+class TLinkList;
 class TObjReadWriter;
 
 // Places in the help file where a 16-bit placeholder waits for the context
@@ -99,10 +100,19 @@ class TNameTable : public TSortedCollection {
 
   // The entry for the name, added undefined when there is none (with the
   // number the name scan found for it, if any). More names than a
-  // collection can hold end the run through reportError.
+  // collection can hold end the run through reportError. `code` is the
+  // name's hashName.
   TNameEntry& lookUp(const std::string& name);
+  TNameEntry& lookUp(const std::string& name, std::uint32_t code);
   // The entry of the name, or null: every entry is in the hash index.
   TNameEntry* find(std::string_view name) const;
+  TNameEntry* find(std::string_view name, std::uint32_t code) const;
+  // Asks the processor to fetch the index slot where a lookup of the code
+  // begins.
+  void prefetchSlot(std::uint32_t code) const;
+  // Asks the processor to fetch the entry that the first slot holding the
+  // code points at, which a lookup of the code compares first.
+  void prefetchEntry(std::uint32_t code) const;
   // Adds the entry after the others and to the hash index. The table is
   // sorted once, by sortEntries, when its order is asked for: a large
   // source meets its names in any order, and inserting each at its place
@@ -123,6 +133,8 @@ class TNameTable : public TSortedCollection {
   void forgetIndex();
   // Puts the entry with its hash code into the first free slot.
   void place(TNameEntry* entry, std::uint32_t code);
+  // Adds the entry, whose name has the code; see append.
+  void append(TNameEntry* entry, std::uint32_t code);
 
   bool inOrder = true;  // no entry was appended out of order
 
@@ -133,8 +145,13 @@ class TNameTable : public TSortedCollection {
   // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays. At
   // three quarters full a lookup among 13,200 names would take 31 ns
   // instead of 38, for 190 KB more than the memory bound leaves.
-  std::unique_ptr<TNameEntry*[]> hashSlots;
-  std::unique_ptr<std::uint32_t[]> hashCodes;  // of the names in hashSlots
+  // An entry with the code of its name, which spares a look at the entries
+  // that cannot match; in one slot, so that a probe touches one cache line.
+  struct THashSlot {
+    std::uint32_t code;
+    TNameEntry* entry;
+  };
+  std::unique_ptr<THashSlot[]> hashSlots;
   std::size_t hashSize = 0;
   std::size_t hashCount = 0;
 };
@@ -173,6 +190,17 @@ void applyPatches(const TNameEntry& entry, std::uint16_t context,
 // where the link is, for the messages of the gnu form.
 void writeLinkTarget(const std::string& name, TObjWriter& writer,
                      const TSourcePlace& place = {});
+void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
+                     const TSourcePlace& place = {});
+
+// Looks up the target of every note, in their order, as the link target
+// writer would, and keeps its entry in the note. The lookups of a topic are
+// made side by side, a few dozen at a time, so that their waits on memory
+// overlap: a large source's name table is larger than the processor's
+// caches, and a lookup alone waits for its slot and then for its entry.
+// With the table out of the caches a target takes 150 ns this way against
+// 260 ns in turn (BM_LookUpLinkTargetsSideBySide, BM_LookUpLinkTargetsInTurn).
+void lookUpLinkTargets(TLinkList& links);
 
 // The link target writer of compiled topics: `target` is the link's index
 // among the current topic's link notes.

@@ -140,6 +140,35 @@ TEST_F(NameTableTest, TheHookWritesTheTargetOfTheNoteWithTheLinkIndex) {
   linkNotes.clear();
 }
 
+// Looked up ahead, in batches, the notes write what the hook would look up
+// itself.
+TEST_F(NameTableTest, LinkTargetsLookedUpAheadWriteTheSameTargets) {
+  MemoryHelp help;
+  for (int i = 0; i < 40; i += 2)
+    defineName("N" + std::to_string(i), static_cast<std::uint16_t>(100 + i),
+               help.stream);
+  linkNotes.clear();
+  for (int i = 79; i >= 0; --i)
+    noteLink("N" + std::to_string(i % 45), i, 1, linkNotes);
+  lookUpLinkTargets(linkNotes);
+  for (int index = 0; index < 80; ++index) {
+    const TLinkNote* note = linkNotes.noteAt(index);
+    ASSERT_NE(note->entry, nullptr);
+    EXPECT_EQ(note->entry->name, note->target);
+  }
+  for (int index = 0; index < 80; ++index) linkTargetHook(help.stream, index);
+  std::string expected;
+  for (int i = 79; i >= 0; --i) {
+    const int n = i % 45;
+    const bool defined = n < 40 && n % 2 == 0;
+    const int value = defined ? 100 + n : 0xFFFF;
+    expected += static_cast<char>(value & 0xFF);
+    expected += static_cast<char>(value >> 8);
+  }
+  EXPECT_EQ(help.bytes.str(), expected);
+  linkNotes.clear();
+}
+
 TEST_F(NameTableTest, RedefinitionEndsTheRun) {
   MemoryHelp help;
   defineName("A", 3, help.stream);

@@ -107,6 +107,7 @@ void TLinkList::add(std::string_view target, std::int32_t textPos,
     note->textPos = textPos;
     note->textSpan = textSpan;
     note->place = place;
+    note->entry = nullptr;
   } else {
     note = std::make_unique<TLinkNote>(target, textPos, textSpan, place);
   }

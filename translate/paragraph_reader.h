@@ -10,6 +10,8 @@
 #include "helpfile/help_topic.h"
 #include "translate/source_stream.h"
 
+struct TNameEntry;
+
 // One cross reference found in a topic's text.
 struct TLinkNote {
   TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
@@ -20,6 +22,10 @@ struct TLinkNote {
   std::int32_t textPos;   // first character of the link text, from 1
   std::uint8_t textSpan;  // number of characters of the link text
   TSourcePlace place;     // of the opening brace in the source
+  // The target's entry in the name table once looked up, with its name's
+  // hash code; the link target writer looks the target up itself without.
+  TNameEntry* entry = nullptr;
+  std::uint32_t targetCode = 0;
   std::unique_ptr<TLinkNote> nextNote;
 };
 
