@@ -106,6 +106,7 @@ void checkLayout(const THelpReader& reader) {
 
 void surveyRecords(THelpReader& reader, TNamePlan& plan) {
   reader.forEachRecord([&](THelpRecord& record) {
+    plan.noteRecord(record.offset);
     if (!plan.inventing()) return;
     const THelpTopic& topic = *record.topic;
     const std::vector<std::int64_t> positions = linkPositions(topic);
@@ -115,6 +116,7 @@ void surveyRecords(THelpReader& reader, TNamePlan& plan) {
                          texts[i]);
   });
   plan.inventNames();
+  plan.placeNames();
 }
 
 void decompileHelp(THelpReader& reader, TNamePlan& plan,
@@ -137,7 +139,7 @@ void decompileHelp(THelpReader& reader, TNamePlan& plan,
         }
       } else {
         if (!first) writer.emptyLine();
-        writer.headerLine(plan.headerLine(names));
+        writer.headerLine(plan.headerLine(record.offset));
       }
       writeParagraphs(*record.topic, writer);
     } catch (const TInexpressible& e) {

@@ -19,18 +19,81 @@ std::string generatedName(int context,
   return name;
 }
 
+constexpr std::int64_t contextCycle = 65536;
+
 // header: "." "topic" name ["=" number] {"," name ["=" number]}
 std::string composeHeader(const std::vector<TNamedContext>& names,
-                          std::int64_t& counter, std::string_view separator) {
-  std::string line = ".topic ";
+                          std::int64_t& counter, std::string_view keyword,
+                          std::string_view separator) {
+  std::string line(keyword);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) line += separator;
     line += names[i].name;
-    if (names[i].context != counter + 1)
+    if (names[i].context != (counter + 1) % contextCycle)
       line += "=" + std::to_string(names[i].context);
     counter = names[i].context;
   }
   return line;
+}
+
+// The names in an order that needs few "=N": each one the running number
+// gives where there is one, else the smallest number left.
+std::vector<TNamedContext> chained(std::vector<TNamedContext> names,
+                                   std::int64_t counter) {
+  for (auto next = names.begin(); next != names.end(); ++next) {
+    auto given = std::find_if(next, names.end(), [&](const auto& n) {
+      return n.context == (counter + 1) % contextCycle;
+    });
+    if (given == names.end()) given = next;
+    std::rotate(next, given, given + 1);
+    counter = next->context;
+  }
+  return names;
+}
+
+// The same, ending where it can on a name whose number is just before one
+// of the next header's, so that the next one needs no "=N" either.
+std::vector<TNamedContext> leadingOn(
+    std::vector<TNamedContext> names,
+    const std::vector<TNamedContext>& following) {
+  const auto leads = [&](const TNamedContext& n) {
+    return std::any_of(following.begin(), following.end(), [&](auto& f) {
+      return f.context == (n.context + 1) % contextCycle;
+    });
+  };
+  if (names.size() < 2 || leads(names.back())) return names;
+  const auto last = std::find_if(names.begin() + 1, names.end(), leads);
+  if (last != names.end()) std::rotate(last, last + 1, names.end());
+  return names;
+}
+
+// The shortest of the header's forms that fits on a line, preferring
+// blanks for the eye; the counter moves to the number of the last name.
+std::string headerFor(const std::vector<TNamedContext>& sorted,
+                      std::int64_t& counter,
+                      const std::vector<TNamedContext>& following) {
+  if (sorted.empty()) return {};
+  const std::vector<TNamedContext> plain = chained(sorted, counter);
+  const std::vector<TNamedContext> leading = leadingOn(plain, following);
+  const std::int64_t start = counter;
+  std::string line;
+  for (const std::vector<TNamedContext>* names : {&leading, &plain}) {
+    for (const std::string_view keyword : {".topic ", ".topic"}) {
+      // Without the blank only where the first name is a character of its
+      // own, which the keyword cannot swallow.
+      if (keyword == ".topic" && wordChar(names->front().name[0])) continue;
+      for (const std::string_view separator : {", ", ","}) {
+        counter = start;
+        line = composeHeader(*names, counter, keyword, separator);
+        if (line.size() <= lineLimit) return line;
+      }
+    }
+  }
+  return line;
+}
+
+bool headerOrder(const TNamedContext& a, const TNamedContext& b) {
+  return a.context != b.context ? a.context < b.context : a.name < b.name;
 }
 
 }  // namespace
@@ -45,7 +108,7 @@ bool headerToken(std::string_view name) {
 
 TNamePlan::TNamePlan(std::span<const std::int32_t> index,
                      std::vector<TNamedContext> symbols)
-    : byContext(index.size()) {
+    : byContext(index.size()), contextOffsets(index.begin(), index.end()) {
   for (TNamedContext& symbol : symbols) {
     if (!headerToken(symbol.name))
       throw std::runtime_error("the name \"" + symbol.name +
@@ -110,7 +173,8 @@ void TNamePlan::inventNames() {
   unnamed.clear();
 }
 
-std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
+std::vector<TNamedContext> TNamePlan::naturalNames(std::int32_t offset,
+                                                   std::set<int>& sparesGiven) {
   std::vector<TNamedContext> names;
   const auto [from, to] = reached.equal_range(offset);
   for (auto it = from; it != to; ++it) {
@@ -133,21 +197,113 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
       spares.erase(spare);
     }
   }
-  std::sort(names.begin(), names.end(),
-            [](const TNamedContext& a, const TNamedContext& b) {
-              return a.context != b.context ? a.context < b.context
-                                            : a.name < b.name;
-            });
+  std::sort(names.begin(), names.end(), headerOrder);
   return names;
 }
 
-std::string TNamePlan::headerLine(const std::vector<TNamedContext>& names) {
-  const std::int64_t start = counter;
-  std::string line = composeHeader(names, counter, ", ");
-  if (line.size() > lineLimit) {
-    counter = start;
-    line = composeHeader(names, counter, ",");
+void TNamePlan::placeNames() {
+  std::set<int> sparesGiven;
+  placed.clear();
+  placed.reserve(records.size());
+  for (const std::int32_t offset : records)
+    placed.push_back(naturalNames(offset, sparesGiven));
+  fitHeaders();
+}
+
+// A name may leave its topic unless the index gives the topic its number
+// and no other name of the topic has that number.
+bool TNamePlan::movable(std::size_t topic, const TNamedContext& name) const {
+  if (contextOffsets[static_cast<std::size_t>(name.context)] != records[topic])
+    return true;
+  return std::count_if(placed[topic].begin(), placed[topic].end(),
+                       [&](const TNamedContext& n) {
+                         return n.context == name.context;
+                       }) > 1;
+}
+
+// Moves names of a header too long for a line to earlier topics: its own
+// names, or those of the topic before it, whose last number decides
+// whether its first one needs "=N". It takes the first move that lets the
+// header fit, or else the one that shortens it most, while the headers in
+// between still fit. A name only ever moves to an earlier topic, so this
+// ends.
+void TNamePlan::fitHeaders() {
+  // How far back a name may move, so that a long file stays quick.
+  constexpr std::size_t reach = 256;
+  std::vector<std::int64_t> before(records.size(), 2);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t t = start;
+    std::int64_t running = before[start];
+    for (; t < placed.size(); ++t) {
+      before[t] = running;
+      if (header(t, running).size() > lineLimit) break;
+    }
+    if (t == placed.size()) return;
+    std::int64_t scratch = before[t];
+    std::size_t shortest = header(t, scratch).size();
+    struct TMove {
+      std::size_t from, name, to;
+    } best{t, 0, t};
+    bool fits = false;
+    for (std::size_t from = t; from + 2 > t && !fits; --from) {
+      for (std::size_t k = 0; k < placed[from].size() && !fits; ++k) {
+        if (!movable(from, placed[from][k])) continue;
+        const TNamedContext name = placed[from][k];
+        const auto place =
+            placed[from].begin() + static_cast<std::ptrdiff_t>(k);
+        placed[from].erase(place);
+        for (std::size_t u = from; u-- > 0 && u + reach > t && !fits;) {
+          std::vector<TNamedContext>& target = placed[u];
+          const auto inserted = target.insert(
+              std::upper_bound(target.begin(), target.end(), name, headerOrder),
+              name);
+          std::int64_t c = before[u];
+          bool between = true;
+          for (std::size_t i = u; i < t && between; ++i)
+            between = header(i, c).size() <= lineLimit;
+          const std::size_t length = header(t, c).size();
+          if (between && length < shortest) {
+            shortest = length;
+            best = {from, k, u};
+            fits = length <= lineLimit;
+          }
+          target.erase(inserted);
+        }
+        placed[from].insert(
+            placed[from].begin() + static_cast<std::ptrdiff_t>(k), name);
+      }
+      if (from == 0) break;
+    }
+    if (best.to == t) return;  // headerLine says it does not fit
+    std::vector<TNamedContext>& source = placed[best.from];
+    const TNamedContext name = source[best.name];
+    source.erase(source.begin() + static_cast<std::ptrdiff_t>(best.name));
+    std::vector<TNamedContext>& target = placed[best.to];
+    target.insert(
+        std::upper_bound(target.begin(), target.end(), name, headerOrder),
+        name);
+    start = best.to;
   }
+}
+
+std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
+  const auto it = std::lower_bound(records.begin(), records.end(), offset);
+  if (it == records.end() || *it != offset) return {};
+  return placed[static_cast<std::size_t>(it - records.begin())];
+}
+
+std::string TNamePlan::header(std::size_t topic, std::int64_t& c) const {
+  static const std::vector<TNamedContext> none;
+  return headerFor(placed[topic], c,
+                   topic + 1 < placed.size() ? placed[topic + 1] : none);
+}
+
+std::string TNamePlan::headerLine(std::int32_t offset) {
+  const auto it = std::lower_bound(records.begin(), records.end(), offset);
+  if (it == records.end() || *it != offset) return {};
+  std::string line =
+      header(static_cast<std::size_t>(it - records.begin()), counter);
   if (line.size() > lineLimit)
     throw std::runtime_error("its names do not fit on one header line");
   return line;

@@ -29,7 +29,10 @@ struct TNamedContext {
 // first of a number's names; the others go to a topic before it that the
 // index does not reach, since a later topic took its number. Which names
 // go where does not change a byte of the help file or the symbol file: a
-// name's number, not its place, decides both.
+// name's number, not its place, decides both. So where a header would not
+// fit on one line, names move to earlier topics until every header fits:
+// any topic before the one the index gives a number may define a name of
+// that number, and the topic the index gives it keeps one.
 class TNamePlan : public TTargetNames {
  public:
   // `index` holds the record offset of each context, -1 for none. Throws
@@ -45,14 +48,19 @@ class TNamePlan : public TTargetNames {
   void noteReference(int context, std::string_view text);
   // Gives every context still without a name its invented one.
   void inventNames();
+  // The next topic record in file order; every one is noted before
+  // placeNames().
+  void noteRecord(std::int32_t offset) { records.push_back(offset); }
+  // Decides which names each topic defines.
+  void placeNames();
 
   // The names of the topic record at the offset, in header order; none
   // for a topic without a name. Asked once per record, in file order.
   std::vector<TNamedContext> namesFor(std::int32_t offset);
-  // The header line for the names of the next topic, with "=N" wherever
-  // the running number would not give N. Throws std::runtime_error when
-  // it does not fit on a line.
-  std::string headerLine(const std::vector<TNamedContext>& names);
+  // The header line of the topic record at the offset, the next one in
+  // file order, with "=N" wherever the running number would not give N.
+  // Throws std::runtime_error when it does not fit on a line.
+  std::string headerLine(std::int32_t offset);
 
   std::span<const std::string> namesOf(int context) const override;
   bool defines(std::string_view name) const override;
@@ -66,18 +74,27 @@ class TNamePlan : public TTargetNames {
 
  private:
   std::vector<std::vector<std::string>> byContext;  // by context number
+  std::vector<std::int32_t> contextOffsets;         // the index
   std::unordered_set<std::string> allNames;
   // Record offset -> the contexts the index gives it.
   std::multimap<std::int32_t, int> reached;
   // Contexts with names to spare, by the offset of the topic they reach.
   std::set<std::pair<std::int32_t, int>> spares;
-  std::set<int> sparesGiven;
+  std::vector<std::int32_t> records;  // in file order
+  // The names of each record, in record order.
+  std::vector<std::vector<TNamedContext>> placed;
   std::vector<TNamedContext> orphans;
   int invented = 0;
   // Contexts without names, with the texts their references show and how
   // often; a few texts per context are enough to find the usual one.
   std::map<int, std::vector<std::pair<std::string, int>>> unnamed;
   std::int64_t counter = 2;
+
+  std::vector<TNamedContext> naturalNames(std::int32_t offset,
+                                          std::set<int>& sparesGiven);
+  bool movable(std::size_t topic, const TNamedContext& name) const;
+  std::string header(std::size_t topic, std::int64_t& c) const;
+  void fitHeaders();
 };
 
 // True when a header can define the name: one run of letters, digits and

@@ -70,7 +70,7 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
 // One construct each, in the forms that are easy to get wrong.
 struct TSourceCase {
   const char* what;
-  const char* source;
+  std::string source;
 };
 
 const TSourceCase constructCases[] = {
@@ -104,8 +104,29 @@ const TSourceCase constructCases[] = {
     {"the largest context number", ".topic A=65529, B=0\n{A} {B}\n"},
 };
 
+// Headers that fit on a line only with the names placed and ordered as the
+// source has them: each a name or a number too long for any other place.
+const std::string longName(245, 'x');
+const std::string sixty(60, 'n');
+const TSourceCase headerCases[] = {
+    {"a number's names in two topics, one of them too long for both",
+     ".topic d,+,9=3\n.topic " + longName + "\n"},
+    {"a header that needs the number its topic's first name gets",
+     ".topic a\n.topic b, " + longName.substr(2) + "=3\n.topic " + longName +
+         "\n"},
+    {"two runs of numbers in one header", ".topic " + sixty + "A=5," + sixty +
+                                              "B," + sixty + "C=5," + sixty +
+                                              "D\n"},
+    {"no blank after the keyword before a name of one character",
+     ".topic+," + longName + "xx\n"},
+};
+
 TEST(RoundTrip, EveryConstruct) {
   for (const TSourceCase& c : constructCases) expectRoundTrip(c.what, c.source);
+}
+
+TEST(RoundTrip, HeadersAtTheLineLimit) {
+  for (const TSourceCase& c : headerCases) expectRoundTrip(c.what, c.source);
 }
 
 // Lines at and around the 255 characters the reader takes at a time.
