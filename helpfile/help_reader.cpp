@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 #include "helpfile/help_store.h"
 #include "helpfile/line_cut.h"
@@ -166,8 +167,16 @@ THelpLayout::THelpLayout(const THelpTopic& topic, int width)
     allRefs[i] = {static_cast<int>(i), 0,           0,
                   link.span,           link.target, positions[i]};
   }
-  // Positions never decrease, so each link is placed once, on the first
-  // line that reaches it.
+  // Each link is placed once, on the first line that reaches it, in the
+  // order of its position: koru's scan can write a link one position
+  // before the empty one before it, and a run of empty links steps back
+  // one position each.
+  std::vector<std::size_t> byPosition(allRefs.size());
+  std::iota(byPosition.begin(), byPosition.end(), std::size_t{0});
+  std::stable_sort(byPosition.begin(), byPosition.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return allRefs[a].position < allRefs[b].position;
+                   });
   std::size_t next = 0;
   std::int64_t base = 0;  // text bytes in the paragraphs passed
   for (const THelpParagraph* para = topic.firstPara; para;
@@ -179,10 +188,12 @@ THelpLayout::THelpLayout(const THelpTopic& topic, int width)
                                            static_cast<size_t>(cut.shown)),
                           start});
       const std::int64_t end = start + cut.length;
-      for (; next < allRefs.size() && allRefs[next].position <= end; ++next) {
-        allRefs[next].line = static_cast<int>(allLines.size());
-        allRefs[next].column =
-            static_cast<int>(allRefs[next].position - start - 1);
+      for (; next < byPosition.size() &&
+             allRefs[byPosition[next]].position <= end;
+           ++next) {
+        THelpReference& ref = allRefs[byPosition[next]];
+        ref.line = static_cast<int>(allLines.size());
+        ref.column = static_cast<int>(ref.position - start - 1);
       }
       offset += cut.length;
     }

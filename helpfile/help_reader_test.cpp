@@ -158,6 +158,24 @@ TEST(HelpLayout, PlacesLinksOfLongTopicsAtTheirTruePositions) {
   }
 }
 
+// Links that koru writes one position back after an empty one ("{{{{}x}"
+// gives an empty link at 3, then "x" at 2; "{{{{}}}" empty ones at 3, 2
+// and 1) lie where locateLink puts them, across a line end as well.
+TEST(HelpLayout, PlacesLinksThatStepBack) {
+  auto topic = topicOf({{"abc def ", true}},
+                       {{1, 5, 0}, {1, 4, 1}, {1, 8, 0}, {1, 7, 0}, {1, 6, 0}});
+  for (int width : {4, 80}) {
+    topic->setLineWidth(width);
+    const THelpLayout layout(*topic, width);
+    for (const THelpReference& ref : layout.references()) {
+      const THelpLinkPlace place = topic->locateLink(ref.index);
+      EXPECT_EQ(ref.line, place.line) << ref.index << " at " << width;
+      EXPECT_EQ(ref.column, place.column) << ref.index << " at " << width;
+      EXPECT_GE(ref.column, 0) << ref.index << " at " << width;
+    }
+  }
+}
+
 TEST(HelpLayout, LinkPastTheTextHasNoLine) {
   auto topic = topicOf({{"abc", true}}, {{1, 3, 1}, {1, 4, 1}});
   const THelpLayout layout(*topic, 10);
