@@ -22,15 +22,28 @@ struct TRoundTrip {
   std::string failure;    // empty when the property holds
 };
 
-// compile -> decompile -> compile, in a fresh directory.
-TRoundTrip roundTrip(const std::string& source, TNames names) {
+// The --symbol-form option that koru-decompile says the recompile needs.
+std::string formNamed(const std::string& err) {
+  const std::string option = "--symbol-form=";
+  const std::size_t at = err.find(option);
+  if (at == std::string::npos) return {};
+  return err.substr(at, err.find_first_of(" \n", at) - at);
+}
+
+// compile -> decompile -> compile, in a fresh directory. `options` go to
+// the first compilation; the second gets the symbol form the decompiler
+// names.
+TRoundTrip roundTrip(const std::string& source, TNames names,
+                     const std::vector<std::string>& options = {}) {
   testkit::ScopedTempDir dir;
   testkit::writeFile(dir.file("source.txt"), source);
   // Without names the symbol file is written under another name, so the
   // decompiler finds none beside the help file.
   const std::string symbols = names == TNames::invented ? "other.H" : "a.H";
-  testkit::RunResult first =
-      testkit::runKoru({"source.txt", "a.HLP", symbols}, "", dir.path());
+  std::vector<std::string> firstArgs = options;
+  for (const char* arg : {"source.txt", "a.HLP"}) firstArgs.push_back(arg);
+  firstArgs.push_back(symbols);
+  testkit::RunResult first = testkit::runKoru(firstArgs, "", dir.path());
   if (first.exitCode != 0) return {};
   std::vector<std::string> args = {"a.HLP", "-o", "back.txt"};
   testkit::RunResult back =
@@ -39,8 +52,13 @@ TRoundTrip roundTrip(const std::string& source, TNames names) {
     return {true, "koru-decompile ended with " + std::to_string(back.exitCode) +
                       ": " + back.err};
   fs::create_directory(dir.file("again"));
-  testkit::RunResult second = testkit::runKoru(
-      {"../back.txt", "a.HLP", symbols}, "", dir.file("again"));
+  std::vector<std::string> secondArgs;
+  if (const std::string form = formNamed(back.err); !form.empty())
+    secondArgs.push_back(form);
+  for (const char* arg : {"../back.txt", "a.HLP"}) secondArgs.push_back(arg);
+  secondArgs.push_back(symbols);
+  testkit::RunResult second =
+      testkit::runKoru(secondArgs, "", dir.file("again"));
   if (second.exitCode != 0)
     return {true, "the decompiled source does not compile: " + second.out};
   if (testkit::readFile(dir.file("a.HLP")) !=
@@ -54,8 +72,9 @@ TRoundTrip roundTrip(const std::string& source, TNames names) {
 }
 
 void expectRoundTrip(const std::string& what, const std::string& source,
-                     TNames names = TNames::fromSymbolFile) {
-  TRoundTrip result = roundTrip(source, names);
+                     TNames names = TNames::fromSymbolFile,
+                     const std::vector<std::string>& options = {}) {
+  TRoundTrip result = roundTrip(source, names, options);
   EXPECT_TRUE(result.compiled) << what << ": koru refuses the source";
   EXPECT_EQ(result.failure, "") << what;
 }
@@ -123,6 +142,21 @@ const TSourceCase headerCases[] = {
 
 TEST(RoundTrip, EveryConstruct) {
   for (const TSourceCase& c : constructCases) expectRoundTrip(c.what, c.source);
+}
+
+// A symbol file in the C form: the decompiler reads its names and names
+// the form, and the recompile with that form gives the same header byte for
+// byte.
+// (koru refuses names that are no C identifiers in that form.)
+TEST(RoundTrip, SymbolFileInTheCForm) {
+  int compiled = 0;
+  for (const TSourceCase& c : constructCases) {
+    TRoundTrip result =
+        roundTrip(c.source, TNames::fromSymbolFile, {"--symbol-form=c"});
+    compiled += result.compiled;
+    EXPECT_EQ(result.failure, "") << c.what;
+  }
+  EXPECT_GT(compiled, 10);
 }
 
 TEST(RoundTrip, HeadersAtTheLineLimit) {

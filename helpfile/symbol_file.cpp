@@ -163,7 +163,13 @@ TSymbolFile::TSymbolFile(const std::string& path, std::string_view text)
 // [";"] entry:   "hc" name "=" number
 void TSymbolFile::parse(std::string_view text) {
   TSymbolScanner scan(fileName, text);
-  if (!scan.more()) return;
+  if (!scan.more()) {
+    // koru's C header without names keeps its guard lines; its const form
+    // is empty.
+    if (text.find_first_not_of(" \t\r\n") != std::string_view::npos)
+      symbolForm = TSymbolForm::cEnum;
+    return;
+  }
   bool prologue = false;
   bool braced = false;
   while (scan.more() && !scan.startsWith("hc") && isWordChar(scan.peek())) {

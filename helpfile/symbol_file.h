@@ -12,7 +12,8 @@
 //                                  #endif
 //
 // An empty file (koru's symbol file when no name is defined) holds no
-// names.
+// names and has no form; a header of guard lines only (koru's C form when
+// no name is defined) holds none either.
 
 #include <map>
 #include <span>
@@ -24,7 +25,7 @@
 
 // The form a symbol file is written in, as koru's --symbol-form names it.
 enum class TSymbolForm {
-  none,       // an empty file: either form, when no name is defined
+  none,       // an empty file: the const form when no name is defined
   constList,  // "const" and the names: --symbol-form=const, the default
   cEnum,      // a header with an enum: --symbol-form=c
 };

@@ -64,6 +64,10 @@ TEST(SymbolFile, TellsItsForm) {
                         "#endif\n")
                 .form(),
             TSymbolForm::cEnum);
+  // koru's C header when no name is defined: the guard lines only.
+  EXPECT_EQ(
+      TSymbolFile("x.H", "#ifndef X_H\r\n#define X_H\r\n\r\n#endif\r\n").form(),
+      TSymbolForm::cEnum);
 }
 
 TEST(SymbolFile, AnswersByNameAndByContext) {
