@@ -102,6 +102,9 @@ const TSourceCase constructCases[] = {
     {"every brace case",
      ".topic A\n{{ {{{ {{{{ {{x} {{{A} {{{{A} a{{\n{a}{A} {} {:A} a}b "
      "{x:A}{{\n{{{{{\n"},
+    {"empty references that step back over braces the scan left behind",
+     ".topic A\n{{{{}}} {{{{}}{ x{{{{}}x} {a{{}}} {a{{}}{ {}{{{{}}} "
+     "{a{{{}}}} {a{{:A}}x}\n{{{{{{}}}}}\n\nnext {A} {{{{}}{{{{}}}}\n"},
     {"reference texts with blanks, colons after the brace, byte 255",
      ".topic A\n{a b c:A}: x {\xff:A} {\xff} \xff\n"},
     {"empty lines before, between and after paragraphs",

@@ -37,6 +37,25 @@ void checkReferenceText(std::string_view text, std::int64_t position) {
     throw TInexpressible(position, "a reference text that begins with \"{\"");
 }
 
+// The number of empty references after references[n], itself an empty
+// one, that each stand one position before the one before: after an empty
+// reference koru's scan resumes one character back, and a brace there that
+// it had passed over or left as a literal it takes up again as the start
+// of another reference.
+std::size_t stepsBack(std::span<const TReference> references, std::size_t n) {
+  std::size_t j = 0;
+  while (n + j + 1 < references.size() && references[n + j].span == 0 &&
+         references[n + j + 1].span == 0 &&
+         references[n + j + 1].offset == references[n + j].offset - 1)
+    ++j;
+  return j;
+}
+
+// How a run of steps back ends: at a character that is no brace, at a
+// brace the scan leaves a literal one by the doubled brace after it, or at
+// a brace that opens a reference with text.
+enum class TChainEnd { plain, literal, reference };
+
 }  // namespace
 
 TInexpressible::TInexpressible(std::int64_t position, const std::string& text)
@@ -87,30 +106,38 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
   const auto where = [base](std::size_t i) {
     return base + static_cast<std::int64_t>(i);
   };
-  // Where the reference before ends, and where the text of the last one
-  // with text ends.
+  // Where the reference before ends. Each must begin after it, on its last
+  // character (see TReferenceJoin) or, after an empty one, one before it;
+  // whether koru's scan could have found it there the writing below
+  // decides.
   std::int64_t end = static_cast<std::int64_t>(first);
-  std::int64_t textEnd = end;
   int span = 1;
-  for (const TReference& r : references) {
+  const auto textLength = static_cast<std::int64_t>(text.size());
+  for (std::size_t n = 0; n < references.size(); ++n) {
+    const TReference& r = references[n];
     if (r.offset < static_cast<std::int64_t>(first))
       throw TInexpressible(base + r.offset,
                            "a reference among the empty lines that begin a "
                            "paragraph");
-    // One that begins on the last character of the one before, or just
-    // before an empty one, is koru's own doing.
     const bool shared = span >= 2 && r.offset == end - 1;
-    const bool beforeEmpty =
-        span == 0 && r.offset == end - 1 && r.offset >= textEnd;
+    const bool beforeEmpty = span == 0 && r.offset == end - 1;
     if (r.offset < end && !shared && !beforeEmpty)
       throw TInexpressible(base + r.offset, "overlapping references");
-    const auto length = static_cast<std::int64_t>(text.size());
-    if (r.offset >= length || r.offset + r.span > length)
+    // Steps back leave the positions of the references before them, and
+    // the length of a text they take braces from, past what is left.
+    const bool feeds = n + 1 < references.size() && r.span >= 2 &&
+                       references[n + 1].span == 0 &&
+                       references[n + 1].offset == r.offset + r.span - 1;
+    const auto slack =
+        static_cast<std::int64_t>(r.span == 0 ? stepsBack(references, n)
+                                  : feeds     ? stepsBack(references, n + 1) + 1
+                                              : 0);
+    if (r.offset >= textLength + slack ||
+        r.offset + r.span > textLength + slack)
       throw TInexpressible(base + r.offset,
                            "a reference past the paragraph's end");
     end = r.offset + r.span;
     span = r.span;
-    if (span > 0) textEnd = end;
   }
   // The text position the scan passes over, after a doubled brace.
   std::size_t passedOver = npos;
@@ -118,12 +145,86 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
   // scan takes up again.
   bool opened = false;
   std::size_t next = 0;
+  // Steps back from references[next] over braces before it: how many, how
+  // they end, and the text position where the braces they take up begin
+  // (that of the one the run ends at, which stays in the text).
+  struct TChain {
+    std::size_t steps = 0;
+    TChainEnd ending = TChainEnd::plain;
+    std::size_t start = 0;
+  };
+  const auto chainAt = [&](std::size_t n) {
+    TChain chain;
+    chain.steps = stepsBack(references, n);
+    const auto at = references[n + chain.steps].offset;
+    const std::size_t after = n + chain.steps + 1;
+    if (after < references.size() && references[after].span > 0 &&
+        references[after].offset == at - 1) {
+      chain.ending = TChainEnd::reference;
+      chain.start = static_cast<std::size_t>(at - 1);
+    } else if (at - 1 >= static_cast<std::int64_t>(first) &&
+               text[static_cast<std::size_t>(at - 1)] == '{') {
+      chain.ending = TChainEnd::literal;
+      chain.start = static_cast<std::size_t>(at - 1);
+    } else {
+      chain.start = static_cast<std::size_t>(at);
+    }
+    return chain;
+  };
+  // The sources of the empty references of a run of steps back: the first
+  // with its brace, the others after the brace they take up.
+  const auto stepSources = [&](std::size_t n, std::size_t steps, bool taken) {
+    std::string source;
+    for (std::size_t k = 0; k <= steps; ++k) {
+      const TReference& r = references[n + k];
+      source += referenceSource({}, r.target, names,
+                                where(static_cast<std::size_t>(r.offset)),
+                                {taken || k > 0, false});
+    }
+    return source;
+  };
+  // Writes the steps back of `chain` at text position i; true when they
+  // end at a literal brace there, which they then also write.
+  const auto stepBack = [&](const TChain& chain, std::size_t i) {
+    // The braces the steps take up, and the one they end at, come from
+    // doubled braces: "{{{" leaves a literal brace and one passed over,
+    // two braces the scan has left behind. A brace here that the scan
+    // passes over already is the first of them.
+    const bool ends = chain.ending != TChainEnd::plain;
+    std::size_t braces = chain.steps + (ends ? 1 : 0);
+    if (opened || (i == passedOver && !ends))
+      throw TInexpressible(where(i),
+                           "steps back over braces after a reference");
+    const std::uint32_t kept = mark();
+    if (i == passedOver) {
+      bytes += '{';
+      --braces;
+    }
+    if (braces % 2 != 0)
+      throw TInexpressible(where(i),
+                           "an odd number of braces for the scan to step "
+                           "back over");
+    for (std::size_t k = 0; k < braces / 2; ++k) bytes += "{{{";
+    bytes += stepSources(next, chain.steps, false);
+    next += chain.steps + 1;
+    passedOver = npos;
+    // The reference it ends at takes the brace up as its own.
+    opened = chain.ending == TChainEnd::reference;
+    if (chain.ending != TChainEnd::literal) return false;
+    // The brace it ends at stays a literal one by the brace after the last
+    // step, and the scan passes over the character after it.
+    chars[i] = kept;
+    bytes += '{';
+    passedOver = i + 1;
+    return true;
+  };
   for (std::size_t i = first; i < text.size(); ++i) {
+    const TChain chain = next < references.size() ? chainAt(next) : TChain{};
     // A run of plain characters up to the one before the next reference.
     const std::size_t stop =
-        next < references.size()
-            ? static_cast<std::size_t>(references[next].offset)
-            : text.size() + 1;
+        next >= references.size() ? text.size() + 1
+        : chain.steps > 0         ? chain.start
+                          : static_cast<std::size_t>(references[next].offset);
     if (text[i] != '{' && i + 1 < stop) {
       const void* brace = std::memchr(text.data() + i, '{', text.size() - i);
       std::size_t runEnd =
@@ -139,10 +240,12 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
     }
     unitStarts[i] = mark();
     bool covered = false;
+    if (chain.steps > 0 && i == chain.start) covered = stepBack(chain, i);
     // A reference just before an empty one: the scan passes over a brace
     // after a doubled one, finds the empty reference after it and resumes
     // at that brace, which begins the reference.
-    if (next + 1 < references.size() && references[next].span == 0 &&
+    if (!covered && next + 1 < references.size() &&
+        references[next].span == 0 &&
         references[next].offset == static_cast<std::int64_t>(i) + 1 &&
         references[next + 1].offset == static_cast<std::int64_t>(i)) {
       if (opened || i != passedOver)
@@ -171,6 +274,35 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
       const bool overlaps =
           next + 1 < references.size() && length >= 2 &&
           references[next + 1].offset == r.offset + r.span - 1;
+      const TChain taken = overlaps && references[next + 1].span == 0
+                               ? chainAt(next + 1)
+                               : TChain{};
+      if (taken.steps > 0 || taken.ending != TChainEnd::plain) {
+        // Empty references that take up the last braces of its text, one
+        // after the other from the end: they are gone from the text.
+        const std::size_t braces = taken.steps + 1;
+        const bool ends = taken.ending == TChainEnd::reference;
+        if (length < braces + (ends ? 2 : 1) ||
+            i + length - braces > text.size())
+          throw TInexpressible(where(i),
+                               "steps back over more than a reference's text");
+        const std::size_t shown = length - braces - (ends ? 1 : 0);
+        const std::string whole = std::string(text.substr(i, shown)) +
+                                  std::string(braces + (ends ? 1 : 0), '{');
+        bytes +=
+            referenceSource(whole, r.target, names, where(i), {opened, false});
+        bytes += stepSources(next + 1, taken.steps, true);
+        next += taken.steps + 2;
+        covered = true;
+        opened = ends;
+        passedOver = npos;
+        i += shown - 1;
+        if (taken.ending == TChainEnd::literal) {
+          bytes += '{';
+          passedOver = i + 1;
+        }
+        break;
+      }
       bytes += referenceSource(text.substr(i, overlaps ? length - 1 : length),
                                r.target, names, where(i), {opened, overlaps});
       opened = overlaps;
@@ -179,6 +311,11 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
         if (repaired) {
           bytes += '{';
           passedOver = i;
+        }
+        // Steps back that follow it from here.
+        if (next < references.size()) {
+          const TChain after = chainAt(next);
+          if (after.steps > 0 && after.start == i) covered = stepBack(after, i);
         }
         continue;
       }

@@ -59,6 +59,14 @@ class TTargetNames {
 //   "{" + link + empty link after its first character
 //                  => "{{{{}" + "link}" (the scan goes back one character
 //                     after an empty reference)
+//   empty links at 3, 2 and 1 of an empty text
+//                  => "{{{" + "{}" + "}}" (each step back takes up a brace
+//                     that "{{{" left behind, as the next one's start)
+//   "{" + empty links at 2 and 1 => "{{{" + "{}" + "}" + "{" (the last
+//                     brace the steps reach stays a literal one)
+//   link "a" of span 3 + empty links at 2 and 1
+//                  => "{a{{:N}" + "}}" (they take up the last braces of
+//                     its text, which are gone from the text)
 class TEscapedText {
  public:
   // Escapes the text, replacing what was there. Throws TInexpressible;
