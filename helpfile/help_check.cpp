@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "helpfile/help_reader.h"
 
@@ -12,6 +13,32 @@ namespace {
 
 std::string plural(std::int64_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// How far past the text koru can leave link i: its scan notes a link where
+// it stands, then, after an empty link, steps back over a brace and takes
+// it up as the start of another empty one, which moves what follows one
+// to the left. So each empty link that stands one position before the
+// empty one before it takes up a brace that was left of the links before
+// it, and of the text of a link whose last brace began the first of them.
+std::int64_t stepsBackPast(const THelpTopic& topic,
+                           const std::vector<std::int64_t>& positions,
+                           std::size_t i) {
+  const auto count = static_cast<std::size_t>(topic.linkCount);
+  std::size_t first = i;
+  if (topic.links[i].span >= 2) {
+    if (i + 1 >= count || topic.links[i + 1].span != 0 ||
+        positions[i + 1] != positions[i] + topic.links[i].span - 1)
+      return 0;
+    first = i + 1;
+  } else if (topic.links[i].span != 0) {
+    return 0;
+  }
+  std::size_t last = first;
+  while (last + 1 < count && topic.links[last + 1].span == 0 &&
+         positions[last + 1] == positions[last] - 1)
+    ++last;
+  return static_cast<std::int64_t>(last - first + (first > i ? 1 : 0));
 }
 
 // The start of a topic's first line, for messages: ASCII only.
@@ -100,7 +127,8 @@ class THelpChecker {
       const std::int64_t at = linksAt + 5 * std::int64_t{i};
       const std::int64_t from = positions[static_cast<size_t>(i)];
       const std::int64_t to = from + std::max(int{link.span}, 1) - 1;
-      if (to > length) {
+      if (to >
+          length + stepsBackPast(topic, positions, static_cast<size_t>(i))) {
         error(at, "link " + std::to_string(i) + " of the topic at " +
                       std::to_string(record.offset) + " covers bytes " +
                       std::to_string(from) + " to " + std::to_string(to) +

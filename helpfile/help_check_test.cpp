@@ -35,6 +35,33 @@ std::string writeRichFile(const std::string& path) {
   return readFile(path);
 }
 
+// koru's scan steps back one position after an empty link and can take up
+// a brace there as the start of another one ("{{{{}}}" gives empty links at
+// 3, 2 and 1 of an empty text; "{a{{}}}" a link "a{{" whose two braces
+// empty links take up), leaving links past the text: not damage.
+TEST(HelpCheck, LinksLeftPastTheTextByStepsBackAreNoDamage) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("steps.hlp");
+  {
+    THelpStore store(
+        new TObjFileStream(path.c_str(), omOut | omBinary, defaultProtection));
+    THelpTopic braces;
+    braces.appendParagraph(std::make_unique<THelpParagraph>(" ", true));
+    for (const int at : {3, 2, 1})
+      braces.appendLink({0, static_cast<std::int16_t>(at), 0});
+    store.noteContext(0);
+    store.storeTopic(&braces);
+    THelpTopic text;
+    text.appendParagraph(std::make_unique<THelpParagraph>("a ", true));
+    text.appendLink({0, 1, 3});
+    text.appendLink({0, 3, 0});
+    text.appendLink({0, 2, 0});
+    store.noteContext(1);
+    store.storeTopic(&text);
+  }
+  EXPECT_EQ(checkHelpFile(path, nullptr).errorCount(), 0);
+}
+
 // Everything a viewer does with a file: any damage must come out as a
 // THelpError, never as the end of the process or another exception.
 void readLikeAViewer(const std::string& path) {
