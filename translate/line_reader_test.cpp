@@ -214,6 +214,61 @@ TEST(SourceStream, FileReadsMatchMemoryReads) {
   EXPECT_TRUE(fromFile.atEnd());
 }
 
+// Skipping to the next piece that begins with "." or character 26 finds
+// the pieces that reading every piece finds: the bytes fall at line starts,
+// inside lines, at the 255-character limits of long lines and on both sides
+// of block boundaries, sparse and dense.
+TEST(SourceStream, SkippingFindsThePiecesReadingFinds) {
+  testkit::ScopedTempDir dir;
+  for (const std::uint32_t density : {2u, 20u, 400u}) {
+    std::string bytes;
+    std::uint32_t state = density;
+    while (bytes.size() < 3 * sourceBlockSize + 1000) {
+      state = state * 1103515245 + 12345;
+      const std::uint32_t pick = (state >> 16) % (density + 40);
+      if (pick < 12)
+        bytes += "\n\r\n\r.\x1a"[pick % 6];
+      else if (pick < 14)
+        bytes += std::string(254 + pick % 3, 'L');
+      else if (pick < 14 + density / 2)
+        bytes += '.';
+      else if (pick < 14 + density)
+        bytes += '\x1a';
+      else
+        bytes += static_cast<char>('a' + pick % 26);
+    }
+    testkit::writeFile(dir.file("mixed.txt"), bytes);
+    TSourceStream skipping;
+    ASSERT_TRUE(skipping.open(dir.file("mixed.txt")));
+    TSourceStream fromMemory(bytes);
+    TSourceStream reading;
+    ASSERT_TRUE(reading.open(dir.file("mixed.txt")));
+    for (TSourceStream* readEvery : {&fromMemory, &reading}) {
+      TSourceStream skipper(bytes);
+      TSourceStream* skip = readEvery == &reading ? &skipping : &skipper;
+      char a[256];
+      char b[256];
+      int found = 0;
+      for (;;) {
+        std::size_t n = 0;
+        while (!readEvery->atEnd()) {
+          n = readEvery->readLine(a, 255);
+          if (n > 0 && (a[0] == '.' || a[0] == '\x1a')) break;
+        }
+        skip->skipLinesUntil('.', '\x1a', 255);
+        if (readEvery->atEnd() && (n == 0 || (a[0] != '.' && a[0] != '\x1a')))
+          break;
+        const std::size_t m = skip->readLine(b, 255);
+        ASSERT_EQ(std::string(b, m), std::string(a, n))
+            << "density " << density << ", piece " << found;
+        ++found;
+      }
+      EXPECT_TRUE(skip->atEnd()) << density;
+      EXPECT_GT(found, 100) << density;
+    }
+  }
+}
+
 TEST_F(LineReaderTest, OpenFailsForMissingFilesAndDirectories) {
   testkit::ScopedTempDir dir;
   TSourceStream missing;

@@ -77,6 +77,7 @@ void TSourceStream::findBrace() {
 
 bool TSourceStream::refill() {
   if (drained) return false;
+  ++blocksRead;
   const auto kept = static_cast<std::size_t>(last - next);
   std::memmove(block.get(), next, kept);
   const std::int64_t got =
@@ -137,24 +138,94 @@ std::size_t TSourceStream::readLine(char* dest, std::size_t limit) {
   }
 }
 
+namespace {
+
+// The first byte `c` in [from, last), or `last`.
+const char* findByte(const char* from, const char* last, char c) {
+  const auto* found = static_cast<const char*>(
+      std::memchr(from, c, static_cast<std::size_t>(last - from)));
+  return found != nullptr ? found : last;
+}
+
+// The last line feed in [from, to), or null.
+const char* lastLineFeed(const char* from, const char* to) {
+  const std::size_t at =
+      std::string_view(from, static_cast<std::size_t>(to - from)).rfind('\n');
+  return at == std::string_view::npos ? nullptr : from + at;
+}
+
+}  // namespace
+
 void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
+  // A piece begins where a line begins and, in a line longer than the
+  // limit, every `limit` characters. So only the bytes `a` and `b` need a
+  // look, not every line: most of them lie inside a piece. `next` stays at
+  // the start of a piece.
+  const auto span = static_cast<std::ptrdiff_t>(limit);
+  TSkipState& k = skipping;
+  if (k.blocks != blocksRead || k.a != a || k.b != b) {
+    k = TSkipState{};
+    k.a = a;
+    k.b = b;
+    k.blocks = blocksRead;
+  }
   for (;;) {
-    if (next == last && !refill()) {
-      endReached = true;
-      return;
+    if (next == last) {
+      if (!refill()) {
+        endReached = true;
+        return;
+      }
+      k.from = nullptr;
+      k.blocks = blocksRead;
     }
     if (*next == a || *next == b) return;
+    if (k.from == nullptr) k.nextA = k.nextB = k.from = next + 1;
+    if (k.from <= next) k.from = next + 1;
+    if (k.nextA < k.from) k.nextA = findByte(k.from, last, a);
+    if (k.nextB < k.from) k.nextB = findByte(k.from, last, b);
+    const char* candidate = std::min(k.nextA, k.nextB);
+    if (candidate != last) {
+      // The byte after a line end begins a piece; one that lies fewer than
+      // `limit` characters after the start of its line or of the piece at
+      // `next` does not.
+      if (candidate[-1] == '\n') {
+        next = candidate;
+        column = 0;
+        return;
+      }
+      if (candidate - next < span) {
+        k.from = candidate + 1;
+        continue;
+      }
+      if (const char* lineFeed = lastLineFeed(candidate - span, candidate)) {
+        next = lineFeed + 1;
+        column = 0;
+        k.from = candidate + 1;
+        continue;
+      }
+    } else if (const char* lineFeed =
+                   lastLineFeed(std::max(next, last - span), last)) {
+      // No piece in the block begins with `a` or `b`: on from its last line.
+      next = lineFeed + 1;
+      column = 0;
+      k.from = last;
+      continue;
+    }
+    // A piece of a long line, or the last of the block: one at a time.
     const std::size_t window =
         std::min(static_cast<std::size_t>(last - next), limit);
-    // A line end within the limit ends the piece as readLine ends it; any
-    // other piece goes through readLine.
     if (const auto* lineFeed =
             static_cast<const char*>(std::memchr(next, '\n', window))) {
       next = lineFeed + 1;
+      column = 0;
       continue;
     }
     char piece[256];
     readLine(piece, std::min(limit, sizeof piece));
+    if (k.blocks != blocksRead) {
+      k.from = nullptr;
+      k.blocks = blocksRead;
+    }
   }
 }
 

@@ -81,8 +81,9 @@ class TSourceStream {
   }
 
   // Consumes pieces as readLine (…, limit) would, without keeping them,
-  // until the next one begins with `a` or `b` or the source ends. A line
-  // that lies in the block costs one search for its end.
+  // until the next one begins with `a` or `b` or the source ends. Only the
+  // bytes `a` and `b` are looked at, not every line, and the lines passed
+  // are not counted: the places of pieces read afterwards are not known.
   void skipLinesUntil(char a, char b, std::size_t limit);
 
   // True once a read has met the end of the source.
@@ -118,6 +119,19 @@ class TSourceStream {
   const char* last = nullptr;    // one past the last buffered byte
   const char* peeked = nullptr;  // after the line peekWholeLine gave
   bool drained = true;           // the file has given its last byte
+  std::uint32_t blocksRead = 0;  // by refill, which moves the bytes
+  // What skipLinesUntil knows of the block from one call to the next: the
+  // bytes before `from` have been looked at, and nextA and nextB are the
+  // first `a` and `b` from there (or `last`).
+  struct TSkipState {
+    char a = 0;
+    char b = 0;
+    std::uint32_t blocks = 0;  // blocksRead when they were looked for
+    const char* from = nullptr;
+    const char* nextA = nullptr;
+    const char* nextB = nullptr;
+  };
+  TSkipState skipping;
   bool endReached = false;
   // The first NUL byte at or after `next`, or null: looked for once a
   // block, so that lines without one cost nothing more.
