@@ -48,33 +48,80 @@ bool lineEndsParagraph(char c, TParaMode mode) {
   return false;
 }
 
+// Whether a line of `size` characters has room in paraText. Taking the
+// links out only shortens a line, so a line that fits before cannot fail
+// the length check after.
+bool fitsParagraph(std::size_t size) {
+  return paraLength + static_cast<std::int32_t>(size) <= paraTextLimit;
+}
+
+// Takes the line from the source's block into paraText, with its links
+// taken out where it lands and the separator after it.
+void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
+                       char separator, std::int32_t topicOffset,
+                       TLinkList& links) {
+  takeWholeLine(source);
+  char* at = paraText + paraLength;
+  std::memcpy(at, line.text.data(), line.text.size());
+  std::size_t length = line.text.size();
+  if (line.holdsBrace) {
+    at[length] = '\0';
+    length = extractLinks(at, length, topicOffset, links);
+  }
+  paraLength += static_cast<std::int32_t>(length);
+  paraText[paraLength++] = separator;
+}
+
+char separatorOf(TParaMode mode) {
+  return mode == TParaMode::wrapped ? ' ' : '\n';
+}
+
 // The lines that follow in the source's block go straight from there into
-// paraText, each with its links taken out where it lands, instead of through
-// the line buffer. Stops, reading nothing, at the first line that ends the
-// paragraph, that does not lie whole in the block or that might not fit:
-// the line reader reads that one.
+// paraText instead of through the line buffer. Stops, reading nothing, at
+// the first line that ends the paragraph, that does not lie whole in the
+// block or that might not fit: the line reader reads that one.
 void collectWholeLines(TSourceStream& source, TParaMode mode,
                        std::int32_t topicOffset, TLinkList& links) {
-  const char separator = mode == TParaMode::wrapped ? ' ' : '\n';
   TWholeLine line;
   while (peekWholeLine(source, line)) {
     const std::string_view text = line.text;
-    if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode)) return;
-    // Taking the links out only shortens the line, so a line that fits
-    // before cannot fail the length check after.
-    if (paraLength + static_cast<std::int32_t>(text.size()) > paraTextLimit)
+    if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode) ||
+        !fitsParagraph(text.size()))
       return;
-    takeWholeLine(source);
-    char* at = paraText + paraLength;
-    std::memcpy(at, text.data(), text.size());
-    std::size_t length = text.size();
-    if (line.holdsBrace) {
-      at[length] = '\0';
-      length = extractLinks(at, length, topicOffset, links);
-    }
-    paraLength += static_cast<std::int32_t>(length);
-    paraText[paraLength++] = separator;
+    takeIntoParagraph(source, line, separatorOf(mode), topicOffset, links);
   }
+}
+
+// Empty lines and then the paragraph's first line, taken from the block as
+// collectWholeLines takes the lines after it. Returns the mode the first
+// line gives, or undecided when the line reader is to read the next line.
+TParaMode collectLeadingWholeLines(TSourceStream& source,
+                                   std::int32_t topicOffset, TLinkList& links) {
+  TWholeLine line;
+  while (peekWholeLine(source, line)) {
+    const std::string_view text = line.text;
+    if (!fitsParagraph(text.size())) return TParaMode::undecided;
+    if (text.empty()) {
+      takeWholeLine(source);
+      paraText[paraLength++] = '\n';
+      continue;
+    }
+    if (lineEndsParagraph(text[0], TParaMode::undecided))
+      return TParaMode::undecided;
+    const TParaMode mode =
+        text[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
+    takeIntoParagraph(source, line, separatorOf(mode), topicOffset, links);
+    return mode;
+  }
+  return TParaMode::undecided;
+}
+
+// Takes the links out of the line in lineBuffer and appends it.
+void appendBufferedLine(char* line, TParaMode mode, std::int32_t topicOffset,
+                        TLinkList& links) {
+  const std::size_t length =
+      extractLinks(line, std::strlen(line), topicOffset, links);
+  appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
 }
 
 }  // namespace
@@ -222,23 +269,25 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
   // it only once its text is in paraText.
   char* line = nextSourceLine(source);
   // Empty lines before the paragraph become its leading line feeds.
-  while (line[0] == '\0') {
+  while (mode == TParaMode::undecided && line[0] == '\0') {
     appendLineText("", false);
-    line = nextSourceLine(source);
+    mode = collectLeadingWholeLines(source, topicOffset, links);
+    if (mode == TParaMode::undecided) line = nextSourceLine(source);
   }
-  if (endsParagraph(TParaMode::undecided)) {
-    pushBackLine(line);
-    return nullptr;
+  if (mode == TParaMode::undecided) {
+    if (endsParagraph(TParaMode::undecided)) {
+      pushBackLine(line);
+      return nullptr;
+    }
+    mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
+    appendBufferedLine(line, mode, topicOffset, links);
   }
-  do {
-    if (mode == TParaMode::undecided)
-      mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
-    const std::size_t length =
-        extractLinks(line, std::strlen(line), topicOffset, links);
-    appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
+  for (;;) {
     collectWholeLines(source, mode, topicOffset, links);
     line = nextSourceLine(source);
-  } while (!endsParagraph(mode));
+    if (endsParagraph(mode)) break;
+    appendBufferedLine(line, mode, topicOffset, links);
+  }
   pushBackLine(line);
   auto paragraph = std::make_unique<THelpParagraph>(
       std::string_view(paraText, static_cast<std::size_t>(paraLength)),

@@ -77,7 +77,8 @@ class TSourceStream {
     pieceColumn = column;
     pieceHasNul = false;
     next = peeked;
-    endLine(0);
+    ++linesEnded;
+    column = 0;
   }
 
   // Consumes pieces as readLine (…, limit) would, without keeping them,
