@@ -46,6 +46,7 @@ bool TSourceStream::open(const std::string& name) {
 
 bool TSourceStream::openAgain(TSourceStream& fresh) const {
   fresh.reportsReadErrors = false;
+  fresh.looksForNul = false;
   if (!fileName.empty()) return fresh.open(fileName);
   fresh.heldBytes = heldBytes;
   fresh.next = heldBytes.data();
@@ -65,6 +66,7 @@ void TSourceStream::startReading() {
 }
 
 void TSourceStream::findNul() {
+  if (!looksForNul) return;
   nul = static_cast<const char*>(
       std::memchr(next, '\0', static_cast<std::size_t>(last - next)));
 }

@@ -41,8 +41,9 @@ class TSourceStream {
   // Makes `fresh` (a stream without source) a second reader of this
   // source from its first byte, for a pass of its own: the file is opened
   // again, bytes held by the caller are shared. A read error ends that
-  // reader quietly, as the end of the source would. False when the file
-  // cannot be opened again.
+  // reader quietly, as the end of the source would, and it does not look
+  // for NUL bytes (pieceHoldsNul stays false): only the compiling reader
+  // stops at them. False when the file cannot be opened again.
   bool openAgain(TSourceStream& fresh) const;
 
   // Reads at most `limit` characters up to the next line end into `dest`
@@ -115,6 +116,7 @@ class TSourceStream {
   std::string fileName;
   std::string_view heldBytes;  // the caller's bytes, when not a file
   bool reportsReadErrors = true;
+  bool looksForNul = true;
   std::unique_ptr<char[]> block;
   const char* next = nullptr;    // first unread byte
   const char* last = nullptr;    // one past the last buffered byte
