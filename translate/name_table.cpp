@@ -253,35 +253,37 @@ void restoreUnresolved(TObjReadWriter& help) {
 
 void lookUpLinkTargets(TLinkList& links) {
   TNameTable& names = table();
+  links.targets.clear();
   // Enough lookups to keep the processor's memory accesses busy, few enough
   // that what they fetch stays in its nearest cache.
   constexpr int batch = 32;
-  TLinkNote* from = links.first.get();
+  std::uint32_t codes[batch];
+  const TLinkNote* from = links.first.get();
   while (from != nullptr) {
-    TLinkNote* note = from;
-    for (int i = 0; i < batch && note != nullptr;
-         ++i, note = note->nextNote.get()) {
-      note->targetCode = hashName(note->target);
-      names.prefetchSlot(note->targetCode);
+    int n = 0;
+    const TLinkNote* note = from;
+    for (; n < batch && note != nullptr; ++n, note = note->nextNote.get()) {
+      codes[n] = hashName(note->target);
+      names.prefetchSlot(codes[n]);
     }
-    TLinkNote* const end = note;
-    for (note = from; note != end; note = note->nextNote.get())
-      names.prefetchEntry(note->targetCode);
-    for (note = from; note != end; note = note->nextNote.get())
-      note->entry = &names.lookUp(note->target, note->targetCode);
-    from = end;
+    for (int i = 0; i < n; ++i) names.prefetchEntry(codes[i]);
+    note = from;
+    for (int i = 0; i < n; ++i, note = note->nextNote.get())
+      links.targets.push_back(&names.lookUp(note->target, codes[i]));
+    from = note;
   }
 }
 
 void linkTargetHook(TObjWriter& writer, int target) {
   // Link indexes go through a signed 16-bit field; take them back unsigned.
-  const TLinkNote* note = linkNotes.noteAt(static_cast<std::uint16_t>(target));
+  const auto index = static_cast<std::uint16_t>(target);
+  const TLinkNote* note = linkNotes.noteAt(index);
   if (note == nullptr) {
     writer.put16(unresolvedTarget);
     return;
   }
-  if (note->entry != nullptr) {
-    writeLinkTarget(*note->entry, writer, note->place);
+  if (index < linkNotes.targets.size()) {
+    writeLinkTarget(*linkNotes.targets[index], writer, note->place);
     return;
   }
   writeLinkTarget(note->target, writer, note->place);

@@ -147,7 +147,9 @@ class TNameTable : public TSortedCollection {
   // instead of 38, for 190 KB more than the memory bound leaves.
   // An entry with the code of its name, which spares a look at the entries
   // that cannot match; in one slot, so that a probe touches one cache line.
-  struct THashSlot {
+  // Packed to 12 bytes: the index of a 100 MB source's names is 64 KB
+  // smaller than with slots of 16, and its memory bound is tight.
+  struct [[gnu::packed]] THashSlot {
     std::uint32_t code;
     TNameEntry* entry;
   };
@@ -194,12 +196,13 @@ void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
                      const TSourcePlace& place = {});
 
 // Looks up the target of every note, in their order, as the link target
-// writer would, and keeps its entry in the note. The lookups of a topic are
-// made side by side, a few dozen at a time, so that their waits on memory
-// overlap: a large source's name table is larger than the processor's
+// writer would, and keeps the entries in the list's targets. The lookups of a
+// topic are made side by side, a few dozen at a time, so that their waits on
+// memory overlap: a large source's name table is larger than the processor's
 // caches, and a lookup alone waits for its slot and then for its entry.
-// With the table out of the caches a target takes 150 ns this way against
-// 260 ns in turn (BM_LookUpLinkTargetsSideBySide, BM_LookUpLinkTargetsInTurn).
+// With the table out of the caches a target takes about 140 ns this way
+// against 200 to 260 ns in turn (BM_LookUpLinkTargetsSideBySide,
+// BM_LookUpLinkTargetsInTurn).
 void lookUpLinkTargets(TLinkList& links);
 
 // The link target writer of compiled topics: `target` is the link's index

@@ -152,9 +152,9 @@ TEST_F(NameTableTest, LinkTargetsLookedUpAheadWriteTheSameTargets) {
     noteLink("N" + std::to_string(i % 45), i, 1, linkNotes);
   lookUpLinkTargets(linkNotes);
   for (int index = 0; index < 80; ++index) {
-    const TLinkNote* note = linkNotes.noteAt(index);
-    ASSERT_NE(note->entry, nullptr);
-    EXPECT_EQ(note->entry->name, note->target);
+    ASSERT_LT(static_cast<std::size_t>(index), linkNotes.targets.size());
+    EXPECT_EQ(linkNotes.targets[static_cast<std::size_t>(index)]->name,
+              linkNotes.noteAt(index)->target);
   }
   for (int index = 0; index < 80; ++index) linkTargetHook(help.stream, index);
   std::string expected;

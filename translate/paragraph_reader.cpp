@@ -142,6 +142,7 @@ void TLinkList::clear() {
   }
   last = cursor = nullptr;
   noteCount = cursorIndex = 0;
+  targets.clear();
 }
 
 void TLinkList::add(std::string_view target, std::int32_t textPos,
@@ -154,7 +155,6 @@ void TLinkList::add(std::string_view target, std::int32_t textPos,
     note->textPos = textPos;
     note->textSpan = textSpan;
     note->place = place;
-    note->entry = nullptr;
   } else {
     note = std::make_unique<TLinkNote>(target, textPos, textSpan, place);
   }

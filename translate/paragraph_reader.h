@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/diagnostics.h"
 #include "helpfile/help_topic.h"
@@ -22,10 +23,6 @@ struct TLinkNote {
   std::int32_t textPos;   // first character of the link text, from 1
   std::uint8_t textSpan;  // number of characters of the link text
   TSourcePlace place;     // of the opening brace in the source
-  // The target's entry in the name table once looked up, with its name's
-  // hash code; the link target writer looks the target up itself without.
-  TNameEntry* entry = nullptr;
-  std::uint32_t targetCode = 0;
   std::unique_ptr<TLinkNote> nextNote;
 };
 
@@ -44,6 +41,9 @@ class TLinkList {
   const TLinkNote* noteAt(std::int32_t index);
 
   std::unique_ptr<TLinkNote> first;
+  // The name table's entries of the notes' targets, by index, once
+  // lookUpLinkTargets has looked them up; empty before.
+  std::vector<TNameEntry*> targets;
 
  private:
   TLinkNote* last = nullptr;
