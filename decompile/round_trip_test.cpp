@@ -126,8 +126,9 @@ const TSourceCase constructCases[] = {
     {"the largest context number", ".topic A=65529, B=0\n{A} {B}\n"},
 };
 
-// Headers that fit on a line only with the names placed and ordered as the
-// source has them: each a name or a number too long for any other place.
+// Lines that fit only when written as tightly as the source has them:
+// headers with names placed and ordered as there, each a name or a number
+// too long for any other place, and references with short targets.
 const std::string longName(245, 'x');
 const std::string sixty(60, 'n');
 const TSourceCase headerCases[] = {
@@ -141,6 +142,11 @@ const TSourceCase headerCases[] = {
                                               "D\n"},
     {"no blank after the keyword before a name of one character",
      ".topic+," + longName + "xx\n"},
+    // References at the limit: the shortest way to write the target.
+    {"a placeholder whose text is a name, on a full line",
+     ".topic A,B\ne{B:}" + std::string(250, 'x') + "\n"},
+    {"a number's shortest name as the target, on a full line",
+     ".topic A" + sixty + "=3, B=3\n{x:B}" + std::string(250, 'x') + "\n"},
 };
 
 TEST(RoundTrip, EveryConstruct) {
@@ -162,7 +168,7 @@ TEST(RoundTrip, SymbolFileInTheCForm) {
   EXPECT_GT(compiled, 10);
 }
 
-TEST(RoundTrip, HeadersAtTheLineLimit) {
+TEST(RoundTrip, LinesAtTheLimit) {
   for (const TSourceCase& c : headerCases) expectRoundTrip(c.what, c.source);
 }
 

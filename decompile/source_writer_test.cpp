@@ -125,7 +125,7 @@ const TWriteCase writeCases[] = {
      "{Nowhere}\r\n"},
     {"a placeholder whose text is a topic name",
      {"A ", true, {{0, 1}}},
-     "{A:(undefined)}\r\n"},
+     "{A:}\r\n"},
     {"a name holding } is passed over for another",
      {"x ", true, {{0, 1, 7}}},
      "{x:D}\r\n"},

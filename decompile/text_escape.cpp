@@ -82,9 +82,12 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
     if (std::find(candidates.begin(), candidates.end(), body) !=
         candidates.end())
       return open + body + "}";
-    auto usable =
-        std::find_if(candidates.begin(), candidates.end(),
-                     [](const std::string& n) { return usableTarget(n); });
+    // The shortest, so that the line is no longer than the one koru read.
+    auto usable = candidates.end();
+    for (auto n = candidates.begin(); n != candidates.end(); ++n)
+      if (usableTarget(*n) &&
+          (usable == candidates.end() || n->size() < usable->size()))
+        usable = n;
     if (usable == candidates.end())
       throw TInexpressible(position, "a reference to context " +
                                          std::to_string(target) +

@@ -113,5 +113,6 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
                             TReferenceJoin join = {});
 
 // The target written for a placeholder when its text is a name the source
-// defines: it can never be a topic name, since it is not one token.
-inline constexpr std::string_view undefinedTarget = "(undefined)";
+// defines: the empty one, which no header can define, and the shortest, so
+// that the line is no longer than the one koru read.
+inline constexpr std::string_view undefinedTarget = "";
