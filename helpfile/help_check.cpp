@@ -127,8 +127,10 @@ class THelpChecker {
       const std::int64_t at = linksAt + 5 * std::int64_t{i};
       const std::int64_t from = positions[static_cast<size_t>(i)];
       const std::int64_t to = from + std::max(int{link.span}, 1) - 1;
-      if (to >
-          length + stepsBackPast(topic, positions, static_cast<size_t>(i))) {
+      // An empty link covers nothing, wherever koru's scan left it.
+      if (link.span > 0 &&
+          to > length +
+                   stepsBackPast(topic, positions, static_cast<size_t>(i))) {
         error(at, "link " + std::to_string(i) + " of the topic at " +
                       std::to_string(record.offset) + " covers bytes " +
                       std::to_string(from) + " to " + std::to_string(to) +

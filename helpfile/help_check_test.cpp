@@ -38,7 +38,8 @@ std::string writeRichFile(const std::string& path) {
 // koru's scan steps back one position after an empty link and can take up
 // a brace there as the start of another one ("{{{{}}}" gives empty links at
 // 3, 2 and 1 of an empty text; "{a{{}}}" a link "a{{" whose two braces
-// empty links take up), leaving links past the text: not damage.
+// empty links take up), leaving links past the text: not damage. An empty
+// link covers nothing, wherever it lies.
 TEST(HelpCheck, LinksLeftPastTheTextByStepsBackAreNoDamage) {
   testkit::ScopedTempDir dir;
   const std::string path = dir.file("steps.hlp");
@@ -58,6 +59,13 @@ TEST(HelpCheck, LinksLeftPastTheTextByStepsBackAreNoDamage) {
     text.appendLink({0, 2, 0});
     store.noteContext(1);
     store.storeTopic(&text);
+    // "{{{{}{{{}}}}": an empty link at 3, then steps back from 4 to 1.
+    THelpTopic before;
+    before.appendParagraph(std::make_unique<THelpParagraph>(" ", true));
+    for (const int at : {3, 4, 3, 2, 1})
+      before.appendLink({0, static_cast<std::int16_t>(at), 0});
+    store.noteContext(2);
+    store.storeTopic(&before);
   }
   EXPECT_EQ(checkHelpFile(path, nullptr).errorCount(), 0);
 }
