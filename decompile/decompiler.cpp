@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "decompile/escape_search.h"
 #include "decompile/source_writer.h"
 
 namespace {
@@ -66,18 +67,8 @@ void writeParagraphs(const THelpTopic& topic, TSourceWriter& writer) {
        para = para->nextPara) {
     const std::int64_t end = base + para->textLen;
     const std::size_t first = next;
-    while (next < references.size()) {
-      // Empty references that step back one position each belong where
-      // the last of them lies: koru noted the others before it took up
-      // the braces before them.
-      std::size_t last = next;
-      while (last + 1 < references.size() && references[last].span == 0 &&
-             references[last + 1].span == 0 &&
-             references[last + 1].offset == references[last].offset - 1)
-        ++last;
-      if (references[last].offset >= end) break;
-      for (; next <= last; ++next) references[next].offset -= base;
-    }
+    const std::size_t last = lastBefore(references, next, end);
+    for (; next < last; ++next) references[next].offset -= base;
     writer.paragraph(para->text(), para->wordWrap,
                      std::span(references).subspan(first, next - first), base);
     base = end;

@@ -104,7 +104,12 @@ const TSourceCase constructCases[] = {
      "{x:A}{{\n{{{{{\n"},
     {"empty references that step back over braces the scan left behind",
      ".topic A\n{{{{}}} {{{{}}{ x{{{{}}x} {a{{}}} {a{{}}{ {}{{{{}}} "
-     "{a{{{}}}} {a{{:A}}x}\n{{{{{{}}}}}\n\nnext {A} {{{{}}{{{{}}}}\n"},
+     "{a{{{}}}} {a{{:A}}x}\n{{{{{{}}}}}\n\nnext {A} {{{{}}{{{{}}}}\n"
+     "{{{{{{{{{{{{{{{{}{{{{{{}}}}x}\n"},
+    {"steps back into reference texts and after empty references, which "
+     "only trying bytes out untangles",
+     ".topic A\n{{{{}{{{}}}} {z{}{{{}}} {B{{{}}}{{{}}\x10\x90\xff}\xff}}}"
+     " {B{{}{{{}}}\xff}{\xff}}} {B{{{}{{{}}}}}{B{{}}\xff\xa0}}}}c}0\n"},
     {"reference texts with blanks, colons after the brace, byte 255",
      ".topic A\n{a b c:A}: x {\xff:A} {\xff} \xff\n"},
     {"empty lines before, between and after paragraphs",

@@ -176,6 +176,12 @@ const TWriteCase writeCases[] = {
     {"steps back into a reference's text that end at a literal brace",
      {"a{ ", true, {{0, 3, 3}, {2, 0}}},
      "{a{{:A}}{\r\n"},
+    {"steps back over braces an earlier empty reference left, found by "
+     "trying bytes out",
+     {"{{{{{{{{{X ",
+      true,
+      {{10, 0}, {13, 0}, {12, 0}, {11, 0}, {10, 0}, {9, 1}}},
+     nullptr},
     {"steps back over one brace before a character",
      {"x ", true, {{2, 0}, {1, 0}}},
      "reason: an odd number of braces for the scan to step back over"},

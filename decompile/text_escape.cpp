@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decompile/escape_search.h"
+
 namespace {
 
 constexpr char boundBlank = '\xff';
@@ -22,19 +24,19 @@ void checkReferenceText(std::string_view text, std::int64_t position) {
     const auto at = position + static_cast<std::int64_t>(i);
     switch (text[i]) {
       case '\n':
-        throw TInexpressible(at, "a reference would have to cross a line end");
+        throw TTangle(at, "a reference would have to cross a line end");
       case ' ':
-        throw TInexpressible(at, "a blank inside a reference");
+        throw TTangle(at, "a blank inside a reference");
       case ':':
-        throw TInexpressible(at, "a reference text that holds a colon");
+        throw TTangle(at, "a reference text that holds a colon");
       case '}':
-        throw TInexpressible(at, "a reference text that holds a \"}\"");
+        throw TTangle(at, "a reference text that holds a \"}\"");
       default:
         break;
     }
   }
   if (!text.empty() && text.front() == '{')
-    throw TInexpressible(position, "a reference text that begins with \"{\"");
+    throw TTangle(position, "a reference text that begins with \"{\"");
 }
 
 // The number of empty references after references[n], itself an empty
@@ -100,6 +102,41 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
 void TEscapedText::escape(std::string_view text, std::size_t first,
                           std::span<const TReference> references,
                           const TTargetNames& names, std::int64_t base) {
+  try {
+    escapeByRules(text, first, references, names, base);
+  } catch (const TTangle&) {
+    if (!escapeBySearch(text, first, references, names)) throw;
+  }
+}
+
+bool TEscapedText::escapeBySearch(std::string_view text, std::size_t first,
+                                  std::span<const TReference> references,
+                                  const TTargetNames& names) {
+  std::vector<TReference> from(references.begin(), references.end());
+  for (TReference& r : from) r.offset -= static_cast<std::int64_t>(first);
+  TFoundSource found;
+  if (std::any_of(from.begin(), from.end(),
+                  [](const TReference& r) { return r.offset < 0; }) ||
+      !searchSource(text.substr(first), from, names, found))
+    return false;
+  bytes = std::move(found.bytes);
+  unitStarts.assign(text.size() + 1, none);
+  chars.assign(text.size() + 1, none);
+  unitStarts[first] = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const std::size_t place = found.places[i - first];
+    if (place == std::string::npos) continue;
+    chars[i] = static_cast<std::uint32_t>(place);
+    unitStarts[i + 1] = static_cast<std::uint32_t>(place + 1);
+  }
+  unitStarts[text.size()] = chars[text.size()] =
+      static_cast<std::uint32_t>(bytes.size());
+  return true;
+}
+
+void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
+                                 std::span<const TReference> references,
+                                 const TTargetNames& names, std::int64_t base) {
   bytes.clear();
   unitStarts.assign(text.size() + 1, none);
   chars.assign(text.size() + 1, none);
@@ -125,7 +162,7 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
     const bool shared = span >= 2 && r.offset == end - 1;
     const bool beforeEmpty = span == 0 && r.offset == end - 1;
     if (r.offset < end && !shared && !beforeEmpty)
-      throw TInexpressible(base + r.offset, "overlapping references");
+      throw TTangle(base + r.offset, "overlapping references");
     // Steps back leave the positions of the references before them, and
     // the length of a text they take braces from, past what is left.
     const bool feeds = n + 1 < references.size() && r.span >= 2 &&
@@ -137,8 +174,7 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
                                               : 0);
     if (r.offset >= textLength + slack ||
         r.offset + r.span > textLength + slack)
-      throw TInexpressible(base + r.offset,
-                           "a reference past the paragraph's end");
+      throw TTangle(base + r.offset, "a reference past the paragraph's end");
     end = r.offset + r.span;
     span = r.span;
   }
@@ -196,17 +232,16 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
     const bool ends = chain.ending != TChainEnd::plain;
     std::size_t braces = chain.steps + (ends ? 1 : 0);
     if (opened || (i == passedOver && !ends))
-      throw TInexpressible(where(i),
-                           "steps back over braces after a reference");
+      throw TTangle(where(i), "steps back over braces after a reference");
     const std::uint32_t kept = mark();
     if (i == passedOver) {
       bytes += '{';
       --braces;
     }
     if (braces % 2 != 0)
-      throw TInexpressible(where(i),
-                           "an odd number of braces for the scan to step "
-                           "back over");
+      throw TTangle(where(i),
+                    "an odd number of braces for the scan to step "
+                    "back over");
     for (std::size_t k = 0; k < braces / 2; ++k) bytes += "{{{";
     bytes += stepSources(next, chain.steps, false);
     next += chain.steps + 1;
@@ -252,9 +287,9 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
         references[next].offset == static_cast<std::int64_t>(i) + 1 &&
         references[next + 1].offset == static_cast<std::int64_t>(i)) {
       if (opened || i != passedOver)
-        throw TInexpressible(where(i),
-                             "a reference just before an empty one "
-                             "without a literal \"{\" before it");
+        throw TTangle(where(i),
+                      "a reference just before an empty one "
+                      "without a literal \"{\" before it");
       bytes += '{';
       bytes +=
           referenceSource({}, references[next].target, names, where(i + 1));
@@ -271,9 +306,9 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
       const bool afterBrace = length == 0 && i > first && text[i - 1] == '{';
       const bool repaired = afterBrace && !opened && passedOver == i - 1;
       if ((!opened && i == passedOver) || (afterBrace && !repaired))
-        throw TInexpressible(where(i),
-                             "a literal \"{\" directly before a "
-                             "reference");
+        throw TTangle(where(i),
+                      "a literal \"{\" directly before a "
+                      "reference");
       const bool overlaps =
           next + 1 < references.size() && length >= 2 &&
           references[next + 1].offset == r.offset + r.span - 1;
@@ -287,8 +322,8 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
         const bool ends = taken.ending == TChainEnd::reference;
         if (length < braces + (ends ? 2 : 1) ||
             i + length - braces > text.size())
-          throw TInexpressible(where(i),
-                               "steps back over more than a reference's text");
+          throw TTangle(where(i),
+                        "steps back over more than a reference's text");
         const std::size_t shown = length - braces - (ends ? 1 : 0);
         const std::string whole = std::string(text.substr(i, shown)) +
                                   std::string(braces + (ends ? 1 : 0), '{');
@@ -347,7 +382,6 @@ void TEscapedText::escape(std::string_view text, std::size_t first,
   }
   unitStarts[text.size()] = chars[text.size()] = mark();
   if (next < references.size())
-    throw TInexpressible(
-        where(static_cast<std::size_t>(references[next].offset)),
-        "a reference the scan would not find");
+    throw TTangle(where(static_cast<std::size_t>(references[next].offset)),
+                  "a reference the scan would not find");
 }

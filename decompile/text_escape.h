@@ -18,6 +18,13 @@ class TInexpressible : public std::runtime_error {
   std::int64_t at;
 };
 
+// Text whose references and braces the rules of TEscapedText cannot place
+// in the order koru's scan notes them; trying bytes out may.
+class TTangle : public TInexpressible {
+ public:
+  using TInexpressible::TInexpressible;
+};
+
 // The context number a placeholder link holds: a name never defined.
 inline constexpr std::uint16_t placeholderTarget = 0xFFFF;
 
@@ -69,8 +76,9 @@ class TTargetNames {
 //                     its text, which are gone from the text)
 class TEscapedText {
  public:
-  // Escapes the text, replacing what was there. Throws TInexpressible;
-  // positions are offsets in the paragraph plus base.
+  // Escapes the text, replacing what was there: by the rules above, or
+  // else by trying bytes out on a model of the scan. Throws
+  // TInexpressible; positions are offsets in the paragraph plus base.
   void escape(std::string_view text, std::size_t first,
               std::span<const TReference> references, const TTargetNames& names,
               std::int64_t base);
@@ -91,6 +99,13 @@ class TEscapedText {
 
  private:
   static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+  void escapeByRules(std::string_view text, std::size_t first,
+                     std::span<const TReference> references,
+                     const TTargetNames& names, std::int64_t base);
+  bool escapeBySearch(std::string_view text, std::size_t first,
+                      std::span<const TReference> references,
+                      const TTargetNames& names);
 
   std::string bytes;
   std::vector<std::uint32_t> unitStarts;
