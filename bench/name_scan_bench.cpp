@@ -14,29 +14,35 @@
 
 namespace {
 
-// About 8 MB: a topic header every 60 lines of 20 to 75 characters.
-const std::string& sampleSource() {
-  static const std::string text = [] {
-    std::string s;
-    std::uint32_t seed = 1;
-    for (int line = 0; s.size() < (8u << 20); ++line) {
-      if (line % 60 == 0) {
-        s += ".topic T" + std::to_string(line / 60) + "\n";
-        continue;
-      }
-      seed = seed * 1103515245 + 12345;
-      const std::size_t width = 20 + (seed >> 16) % 56;
-      for (std::size_t i = 0; i < width; ++i)
-        s += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 26);
-      s += '\n';
+// About 8 MB: a topic header every 60 lines of 20 to 75 characters; with
+// `dotted`, each line also ends in a sentence and a leader of full stops, as
+// in a table of contents, which the scan has to pass over.
+std::string makeSource(bool dotted) {
+  std::string s;
+  std::uint32_t seed = 1;
+  for (int line = 0; s.size() < (8u << 20); ++line) {
+    if (line % 60 == 0) {
+      s += ".topic T" + std::to_string(line / 60) + "\n";
+      continue;
     }
-    return s;
-  }();
-  return text;
+    seed = seed * 1103515245 + 12345;
+    const std::size_t width = 20 + (seed >> 16) % 56;
+    for (std::size_t i = 0; i < width; ++i)
+      s += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 26);
+    if (dotted) s += ". Next " + std::string(30, '.') + " 12.";
+    s += '\n';
+  }
+  return s;
+}
+
+const std::string& sampleSource(bool dotted = false) {
+  static const std::string plain = makeSource(false);
+  static const std::string withStops = makeSource(true);
+  return dotted ? withStops : plain;
 }
 
 void BM_ScanTopicNames(benchmark::State& state) {
-  const std::string& text = sampleSource();
+  const std::string& text = sampleSource(state.range(0) != 0);
   for (auto _ : state) {
     TSourceStream source(text);
     TNameScan names;
@@ -46,7 +52,8 @@ void BM_ScanTopicNames(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_ScanTopicNames)->Unit(benchmark::kMillisecond);
+// 0: plain text lines; 1: lines with full stops.
+BENCHMARK(BM_ScanTopicNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A table of n names like a manual's, and lookups in a scattered order.
 std::vector<std::string> tableOf(std::int64_t n) {

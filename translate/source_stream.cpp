@@ -195,14 +195,28 @@ void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
         column = 0;
         return;
       }
-      if (candidate - next < span) {
-        k.from = candidate + 1;
-        continue;
+      bool placed = candidate - next < span;
+      if (!placed) {
+        if (const char* lineFeed = lastLineFeed(candidate - span, candidate)) {
+          next = lineFeed + 1;
+          column = 0;
+          placed = true;
+        }
       }
-      if (const char* lineFeed = lastLineFeed(candidate - span, candidate)) {
-        next = lineFeed + 1;
-        column = 0;
-        k.from = candidate + 1;
+      if (placed) {
+        // `next` begins the candidate's piece, or a line before it, fewer
+        // than `limit` characters back. No piece begins before the line
+        // end either when that comes within `limit` of `next`: the line
+        // is passed whole, however many candidates it holds.
+        const auto window = static_cast<std::size_t>(
+            std::min(span - (candidate - next), last - candidate));
+        if (const auto* lineEnd = static_cast<const char*>(
+                std::memchr(candidate, '\n', window))) {
+          next = lineEnd + 1;
+          column = 0;
+        } else {
+          k.from = candidate + 1;
+        }
         continue;
       }
     } else if (const char* lineFeed =
