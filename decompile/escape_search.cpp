@@ -1,7 +1,6 @@
 #include "decompile/escape_search.h"
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -24,14 +23,19 @@ struct TScan {
   std::size_t search = 0;
   std::vector<TNoted> notes;
   std::size_t waiting = npos;  // the brace it stopped at
+  std::size_t fed = 0;         // source bytes so far
 };
 
-TScan scanLine(std::string_view source) {
-  TScan scan;
-  scan.line = source;
-  scan.places.resize(source.size());
-  std::iota(scan.places.begin(), scan.places.end(), std::size_t{0});
-  scan.linked.assign(source.size(), false);
+// Adds source bytes to the line and runs the scan on as far as they
+// decide it: from where it stopped, which gives what a scan of the whole
+// source gives, since it only ever stops for want of bytes.
+void feed(TScan& scan, std::string_view bytes) {
+  scan.line += bytes;
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    scan.places.push_back(scan.fed + k);
+  scan.fed += bytes.size();
+  scan.linked.resize(scan.line.size(), false);
+  scan.waiting = npos;
   const auto erase = [&](std::size_t at, std::size_t count) {
     const auto from = static_cast<std::ptrdiff_t>(at);
     const auto to = static_cast<std::ptrdiff_t>(at + count);
@@ -71,47 +75,55 @@ TScan scanLine(std::string_view source) {
     erase(p, 1);
     scan.search = p + span >= 1 ? p + span - 1 : 0;
   }
-  return scan;
 }
 
 class TSearch {
  public:
   TSearch(std::string_view paragraph, std::span<const TReference> references,
           const TTargetNames& targets)
-      : text(paragraph), wanted(references), names(targets) {}
+      : text(paragraph),
+        wanted(references),
+        names(targets),
+        bracesAfter(paragraph.size() + 1, 0) {
+    for (std::size_t i = text.size(); i-- > 0;)
+      bracesAfter[i] = bracesAfter[i + 1] + (text[i] == '{' ? 1 : 0);
+  }
 
   bool run(TFoundSource& found) {
     // Depth first over the bytes to add, without recursion: each frame
-    // holds the length of the source it extends and the moves left.
+    // holds the scan of the source it extends and the moves left.
     struct TFrame {
-      std::size_t length;
+      TScan scan;
       std::vector<std::string> moves;
       std::size_t next = 0;
     };
     std::vector<TFrame> frames;
     std::string source;
+    TScan scan;
     const std::size_t longest = 3 * text.size() + 16 * wanted.size() + 16;
     // Tries are given up after this many, so that text no source gives
     // costs a bounded time.
-    constexpr std::size_t budget = 100000;
+    constexpr std::size_t budget = 400000;
     for (std::size_t tried = 0; tried < budget; ++tried) {
       std::vector<std::string> moves;
-      if (judge(source, moves)) {
-        const TScan scan = scanLine(source);
+      if (judge(scan, moves)) {
         found.bytes = source;
         found.places.assign(text.size(), npos);
         for (std::size_t i = 0; i < text.size(); ++i)
           if (!scan.linked[i]) found.places[i] = scan.places[i];
         return true;
       }
-      if (!moves.empty() && source.size() < longest)
-        frames.push_back({source.size(), std::move(moves)});
+      if (!moves.empty() && scan.fed < longest)
+        frames.push_back({std::move(scan), std::move(moves)});
       for (;;) {
         if (frames.empty()) return false;
         TFrame& frame = frames.back();
-        source.resize(frame.length);
         if (frame.next < frame.moves.size()) {
-          source += frame.moves[frame.next++];
+          const std::string& move = frame.moves[frame.next++];
+          source.resize(frame.scan.fed);
+          source += move;
+          scan = frame.scan;
+          feed(scan, move);
           break;
         }
         frames.pop_back();
@@ -148,8 +160,7 @@ class TSearch {
 
   // True when the source is whole; otherwise the bytes worth adding to it,
   // none when it cannot become one.
-  bool judge(const std::string& source, std::vector<std::string>& moves) {
-    const TScan scan = scanLine(source);
+  bool judge(const TScan& scan, std::vector<std::string>& moves) {
     if (scan.notes.size() > wanted.size()) return false;
     for (std::size_t n = 0; n < scan.notes.size(); ++n) {
       const TNoted& noted = scan.notes[n];
@@ -202,7 +213,7 @@ class TSearch {
     // line.
     if (scan.waiting == npos && scan.notes.size() == wanted.size() &&
         scan.line == text && !text.empty() &&
-        scan.places.back() + 1 == source.size())
+        scan.places.back() + 1 == scan.fed)
       return true;
     std::string key =
         std::to_string(settled) + ":" + std::to_string(scan.notes.size()) +
@@ -230,6 +241,7 @@ class TSearch {
   std::string_view text;
   std::span<const TReference> wanted;
   const TTargetNames& names;
+  std::vector<std::size_t> bracesAfter;  // braces of the text from each on
   std::unordered_set<std::string> seen;
 };
 
