@@ -62,6 +62,13 @@ void THelpTopic::appendParagraph(std::unique_ptr<THelpParagraph> paragraph) {
   *end = lastPara;
 }
 
+THelpParagraph* THelpTopic::takeParagraphs() {
+  THelpParagraph* chain = firstPara;
+  firstPara = lastPara = nullptr;
+  emptyCacheState();
+  return chain;
+}
+
 void THelpTopic::resizeLinks(int n) {
   n = std::clamp(n, 0, 65535);
   if (n == linkCount) return;

@@ -71,6 +71,9 @@ class THelpTopic : public TDisposable, public TPersistent {
 
   // Takes ownership of the paragraph and links it at the end of the chain.
   void appendParagraph(std::unique_ptr<THelpParagraph> paragraph);
+  // Hands the chain of paragraphs to the caller, who owns it from then on;
+  // the topic is left without paragraphs.
+  THelpParagraph* takeParagraphs();
   // Sets the number of links (n limited to 0..65535), keeping the first
   // min(n, old count) entries; entries beyond those are zero until putLink
   // sets them.

@@ -10,6 +10,7 @@
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
+#include "translate/paragraph_pool.h"
 #include "translate/symbol_writer.h"
 
 namespace {
@@ -143,6 +144,7 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   lookUpLinkTargets(linkNotes);
   linkTargetWriter = linkTargetHook;
   store.storeTopic(&topic);
+  paragraphPool.takeBack(topic);
   linkNotes.clear();
   seekNonEmptyLine(source);
 }

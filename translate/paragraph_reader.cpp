@@ -4,6 +4,7 @@
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
+#include "translate/paragraph_pool.h"
 #include "translate/wraparound_arithmetic.h"
 
 char paraText[paraTextLimit + 1];
@@ -289,7 +290,7 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
     appendBufferedLine(line, mode, topicOffset, links);
   }
   pushBackLine(line);
-  auto paragraph = std::make_unique<THelpParagraph>(
+  auto paragraph = paragraphPool.make(
       std::string_view(paraText, static_cast<std::size_t>(paraLength)),
       mode == TParaMode::wrapped);
   topicOffset = wrappingAdd(topicOffset, paraLength);
