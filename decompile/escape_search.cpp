@@ -89,7 +89,45 @@ class TSearch {
       bracesAfter[i] = bracesAfter[i + 1] + (text[i] == '{' ? 1 : 0);
   }
 
-  bool run(TFoundSource& found) {
+  // Short first: the tries wait in a heap by their length plus twice the
+  // least that a whole source from them still needs, so the first whole
+  // one is close to the shortest the moves reach, and found in far fewer
+  // tries than by their length alone. A longer source than koru read
+  // could pass a line's 255 characters. False after `budget` tries.
+  bool shortest(TFoundSource& found, std::size_t budget) {
+    seen.clear();
+    const auto later = [this](const TTry& a, const TTry& b) {
+      const std::size_t least = rank(a), other = rank(b);
+      return least != other ? least > other : a.order < b.order;
+    };
+    std::vector<TTry> heap;
+    heap.push_back({});
+    std::size_t made = 0;
+    const std::size_t longest = 3 * text.size() + 16 * wanted.size() + 16;
+    for (std::size_t tried = 0; tried < budget && !heap.empty(); ++tried) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      TTry current = std::move(heap.back());
+      heap.pop_back();
+      std::vector<std::string> moves;
+      if (judge(current.scan, moves)) {
+        take(current.scan, std::move(current.source), found);
+        return true;
+      }
+      for (const std::string& move : moves) {
+        if (current.scan.fed + move.size() > longest) continue;
+        TTry next{current.scan, current.source + move, ++made};
+        feed(next.scan, move);
+        heap.push_back(std::move(next));
+        std::push_heap(heap.begin(), heap.end(), later);
+      }
+    }
+    return false;
+  }
+
+  // Depth first: soon through or given up, but the source it finds may be
+  // longer than needed.
+  bool deep(TFoundSource& found, std::size_t budget) {
+    seen.clear();
     // Depth first over the bytes to add, without recursion: each frame
     // holds the scan of the source it extends and the moves left.
     struct TFrame {
@@ -101,16 +139,10 @@ class TSearch {
     std::string source;
     TScan scan;
     const std::size_t longest = 3 * text.size() + 16 * wanted.size() + 16;
-    // Tries are given up after this many, so that text no source gives
-    // costs a bounded time.
-    constexpr std::size_t budget = 400000;
     for (std::size_t tried = 0; tried < budget; ++tried) {
       std::vector<std::string> moves;
       if (judge(scan, moves)) {
-        found.bytes = source;
-        found.places.assign(text.size(), npos);
-        for (std::size_t i = 0; i < text.size(); ++i)
-          if (!scan.linked[i]) found.places[i] = scan.places[i];
+        take(scan, std::move(source), found);
         return true;
       }
       if (!moves.empty() && scan.fed < longest)
@@ -133,6 +165,30 @@ class TSearch {
   }
 
  private:
+  struct TTry {
+    TScan scan;
+    std::string source;
+    std::size_t order = 0;  // among tries of one rank, the newest first
+  };
+
+  void take(const TScan& scan, std::string source, TFoundSource& found) const {
+    found.bytes = std::move(source);
+    found.places.assign(text.size(), npos);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!scan.linked[i]) found.places[i] = scan.places[i];
+  }
+
+  // The try's length and twice what a whole source from it still needs at
+  // least: each source byte adds at most one byte to the line, and each
+  // reference the scan notes takes at least its two braces out of it.
+  std::size_t rank(const TTry& t) const {
+    const std::size_t shown = t.scan.line.size();
+    const std::size_t needed =
+        (text.size() > shown ? text.size() - shown : 0) +
+        2 * (wanted.size() - std::min(wanted.size(), t.scan.notes.size()));
+    return t.source.size() + 2 * needed;
+  }
+
   bool targetFits(const TReference& r, const std::string& target) const {
     if (r.target == placeholderTarget) return !names.defines(target);
     const std::span<const std::string> all = names.namesOf(r.target);
@@ -277,9 +333,19 @@ bool searchSource(std::string_view text, std::span<const TReference> references,
       if (r.offset < 0) return false;
       stretch.push_back(r);
     }
+    // Depth first, which gives up soonest on text no source gives; a
+    // source longer than the text and its references' braces then is
+    // searched again short first, so that a line koru read within its 255
+    // characters comes back within them. Both give up after a number of
+    // tries, so that text no source gives costs a bounded time.
+    TSearch search(text.substr(start, end - start), stretch, names);
     TFoundSource piece;
-    if (!TSearch(text.substr(start, end - start), stretch, names).run(piece))
-      return false;
+    if (!search.deep(piece, 200000)) return false;
+    TFoundSource shorter;
+    if (piece.bytes.size() > end - start + 2 * stretch.size() &&
+        search.shortest(shorter, 8000) &&
+        shorter.bytes.size() < piece.bytes.size())
+      piece = std::move(shorter);
     for (std::size_t i = 0; i < piece.places.size(); ++i)
       if (piece.places[i] != npos)
         found.places[start + i] = found.bytes.size() + piece.places[i];

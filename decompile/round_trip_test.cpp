@@ -152,6 +152,10 @@ const TSourceCase headerCases[] = {
      ".topic A,B\ne{B:}" + std::string(250, 'x') + "\n"},
     {"a number's shortest name as the target, on a full line",
      ".topic A" + sixty + "=3, B=3\n{x:B}" + std::string(250, 'x') + "\n"},
+    // Braces only trying bytes out untangles: written no longer than here.
+    {"a tangle of braces on a fixed line near the limit",
+     ".topic A\n " + std::string(200, 'x') +
+         " y{{{\x8a{{{{}{{{{{{}}}}}}xxxed " + std::string(20, 'x') + "\n"},
 };
 
 TEST(RoundTrip, EveryConstruct) {
