@@ -119,9 +119,8 @@ void BM_LookUpLinkTargetsInTurn(benchmark::State& state) {
     state.PauseTiming();
     cold.evict();
     state.ResumeTiming();
-    for (const TLinkNote* n = cold.links.first.get(); n != nullptr;
-         n = n->nextNote.get())
-      benchmark::DoNotOptimize(&lookUpName(n->target));
+    for (const TLinkNote& n : cold.links)
+      benchmark::DoNotOptimize(&lookUpName(n.target));
   }
   state.SetItemsProcessed(state.iterations() * 64);
 }

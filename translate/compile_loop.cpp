@@ -88,11 +88,11 @@ void checkContextOwner(const TContextName& n, const TNameEntry& entry,
 void numberLinks(THelpTopic& topic) {
   topic.resizeLinks(linkNotes.count());
   std::int32_t index = 0;
-  for (const TLinkNote* note = linkNotes.first.get(); note != nullptr;
-       note = note->nextNote.get(), ++index) {
+  for (const TLinkNote& note : linkNotes) {
     topic.putLink(index, THelpLink{static_cast<std::int16_t>(index),
-                                   static_cast<std::int16_t>(note->textPos),
-                                   note->textSpan});
+                                   static_cast<std::int16_t>(note.textPos),
+                                   note.textSpan});
+    ++index;
   }
 }
 

@@ -258,19 +258,17 @@ void lookUpLinkTargets(TLinkList& links) {
   // that what they fetch stays in its nearest cache.
   constexpr int batch = 32;
   std::uint32_t codes[batch];
-  const TLinkNote* from = links.first.get();
-  while (from != nullptr) {
-    int n = 0;
-    const TLinkNote* note = from;
-    for (; n < batch && note != nullptr; ++n, note = note->nextNote.get()) {
-      codes[n] = hashName(note->target);
-      names.prefetchSlot(codes[n]);
+  const TLinkNote* const end = links.end();
+  for (const TLinkNote* from = links.begin(); from != end;) {
+    const int n = static_cast<int>(std::min<std::ptrdiff_t>(batch, end - from));
+    for (int i = 0; i < n; ++i) {
+      codes[i] = hashName(from[i].target);
+      names.prefetchSlot(codes[i]);
     }
     for (int i = 0; i < n; ++i) names.prefetchEntry(codes[i]);
-    note = from;
-    for (int i = 0; i < n; ++i, note = note->nextNote.get())
-      links.targets.push_back(&names.lookUp(note->target, codes[i]));
-    from = note;
+    for (int i = 0; i < n; ++i)
+      links.targets.push_back(&names.lookUp(from[i].target, codes[i]));
+    from += n;
   }
 }
 

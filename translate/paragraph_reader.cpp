@@ -63,12 +63,11 @@ void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
                        TLinkList& links) {
   takeWholeLine(source);
   char* at = paraText + paraLength;
-  std::memcpy(at, line.text.data(), line.text.size());
   std::size_t length = line.text.size();
-  if (line.holdsBrace) {
-    at[length] = '\0';
-    length = extractLinks(at, length, topicOffset, links);
-  }
+  if (line.holdsBrace)
+    length = copyExtractingLinks(line.text, at, topicOffset, links);
+  else
+    std::memcpy(at, line.text.data(), length);
   paraLength += static_cast<std::int32_t>(length);
   paraText[paraLength++] = separator;
 }
@@ -127,58 +126,27 @@ void appendBufferedLine(char* line, TParaMode mode, std::int32_t topicOffset,
 
 }  // namespace
 
-TLinkNote::TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
-                     std::uint8_t aTextSpan, const TSourcePlace& aPlace)
-    : target(aTarget), textPos(aTextPos), textSpan(aTextSpan), place(aPlace) {}
-
-TLinkNote::~TLinkNote() {
-  // Unlinks the list one note at a time instead of recursing.
-  while (nextNote) nextNote = std::move(nextNote->nextNote);
-}
-
 void TLinkList::clear() {
-  if (last != nullptr) {
-    last->nextNote = std::move(spare);
-    spare = std::move(first);
-  }
-  last = cursor = nullptr;
-  noteCount = cursorIndex = 0;
+  noteCount = 0;
   targets.clear();
 }
 
 void TLinkList::add(std::string_view target, std::int32_t textPos,
                     std::uint8_t textSpan, const TSourcePlace& place) {
-  std::unique_ptr<TLinkNote> note;
-  if (spare) {
-    note = std::move(spare);
-    spare = std::move(note->nextNote);
-    note->target.assign(target);
-    note->textPos = textPos;
-    note->textSpan = textSpan;
-    note->place = place;
+  if (static_cast<std::size_t>(noteCount) == notes.size()) {
+    notes.push_back(TLinkNote{std::string(target), textPos, textSpan, place});
   } else {
-    note = std::make_unique<TLinkNote>(target, textPos, textSpan, place);
+    TLinkNote& note = notes[static_cast<std::size_t>(noteCount)];
+    note.target.assign(target);
+    note.textPos = textPos;
+    note.textSpan = textSpan;
+    note.place = place;
   }
-  TLinkNote* added = note.get();
-  if (last == nullptr)
-    first = std::move(note);
-  else
-    last->nextNote = std::move(note);
-  last = added;
   ++noteCount;
 }
 
-const TLinkNote* TLinkList::noteAt(std::int32_t index) {
-  if (index < 0) return nullptr;
-  if (cursor == nullptr || index < cursorIndex) {
-    cursor = first.get();
-    cursorIndex = 0;
-  }
-  while (cursor != nullptr && cursorIndex < index) {
-    cursor = cursor->nextNote.get();
-    ++cursorIndex;
-  }
-  return cursor;
+void TLinkList::truncate(std::int32_t count) {
+  if (count < noteCount) noteCount = count < 0 ? 0 : count;
 }
 
 bool endsParagraph(TParaMode mode) {
@@ -258,6 +226,65 @@ std::size_t extractLinks(char* line, std::size_t length,
     // unterminated). An empty link text resumes just before it.
     search = static_cast<std::size_t>(
         p + textLength - 1 < 0 ? 0 : p + textLength - 1);
+  }
+}
+
+std::size_t copyExtractingLinks(std::string_view line, char* out,
+                                std::int32_t topicOffset, TLinkList& links) {
+  // Lines whose links all have a text that does not end in "{" are read
+  // here, each byte looked at once. Any other link makes extractLinks look
+  // at the end of the text again, and the whole line is left to it.
+  const char* from = line.data();
+  const std::size_t length = line.size();
+  const std::int32_t firstNote = links.count();
+  std::size_t in = 0;
+  std::size_t written = 0;
+  for (;;) {
+    const auto* open =
+        static_cast<const char*>(std::memchr(from + in, '{', length - in));
+    const std::size_t plain =
+        (open == nullptr ? length : static_cast<std::size_t>(open - from)) - in;
+    std::memcpy(out + written, from + in, plain);
+    written += plain;
+    in += plain;
+    if (open == nullptr) return written;
+    if (in + 1 < length && from[in + 1] == '{') {
+      // A literal brace; the character after it is passed over.
+      out[written++] = '{';
+      in += 2;
+      if (in < length) out[written++] = from[in++];
+      continue;
+    }
+    const char* body = from + in + 1;
+    const auto* close =
+        static_cast<const char*>(std::memchr(body, '}', length - in - 1));
+    if (close == nullptr)
+      reportErrorAt(placeInLine(static_cast<std::int32_t>(in)),
+                    "Unterminated topic reference.");
+    const auto bodyLength = static_cast<std::size_t>(close - body);
+    const auto* colon =
+        static_cast<const char*>(std::memchr(body, ':', bodyLength));
+    const std::size_t textLength =
+        colon == nullptr ? bodyLength : static_cast<std::size_t>(colon - body);
+    if (textLength == 0 || body[textLength - 1] == '{') {
+      links.truncate(firstNote);
+      std::memcpy(out, from, length);
+      out[length] = '\0';
+      return extractLinks(out, length, topicOffset, links);
+    }
+    const std::int32_t position =
+        wrappingAdd(wrappingAdd(topicOffset, paraLength),
+                    static_cast<std::int32_t>(written) + 1);
+    const std::string_view target =
+        colon == nullptr
+            ? std::string_view(body, bodyLength)
+            : std::string_view(colon + 1, bodyLength - textLength - 1);
+    noteLink(target, position, static_cast<int>(textLength), links,
+             placeInLine(static_cast<std::int32_t>(in)));
+    for (std::size_t i = 0; i < textLength; ++i)
+      out[written + i] = body[i] == ' ' ? boundBlank : body[i];
+    written += textLength;
+    in = static_cast<std::size_t>(close - from) + 1;
   }
 }
 

@@ -15,42 +15,42 @@ struct TNameEntry;
 
 // One cross reference found in a topic's text.
 struct TLinkNote {
-  TLinkNote(std::string_view aTarget, std::int32_t aTextPos,
-            std::uint8_t aTextSpan, const TSourcePlace& aPlace = {});
-  ~TLinkNote();
-
   std::string target;     // may contain blanks, may be empty
   std::int32_t textPos;   // first character of the link text, from 1
   std::uint8_t textSpan;  // number of characters of the link text
   TSourcePlace place;     // of the opening brace in the source
-  std::unique_ptr<TLinkNote> nextNote;
 };
 
 // The cross references of one topic, in the order of the text.
 class TLinkList {
  public:
   // Empties the list. Its notes are kept for the next ones to be added, so
-  // that a run allocates only as many as its largest topic has links.
+  // that a run allocates only as many as its largest topic has links and
+  // the room of their targets.
   void clear();
   // Adds a note with a copy of the target after the others.
   void add(std::string_view target, std::int32_t textPos, std::uint8_t textSpan,
            const TSourcePlace& place);
+  // Drops the notes from the index on.
+  void truncate(std::int32_t count);
   std::int32_t count() const { return noteCount; }
-  // The note with the index (0 is the first), or null. Asking for the
-  // indexes in increasing order walks the list only once.
-  const TLinkNote* noteAt(std::int32_t index);
+  // The note with the index (0 is the first), or null.
+  const TLinkNote* noteAt(std::int32_t index) const {
+    return index >= 0 && index < noteCount
+               ? &notes[static_cast<std::size_t>(index)]
+               : nullptr;
+  }
+  const TLinkNote* begin() const { return notes.data(); }
+  const TLinkNote* end() const { return notes.data() + noteCount; }
 
-  std::unique_ptr<TLinkNote> first;
   // The name table's entries of the notes' targets, by index, once
   // lookUpLinkTargets has looked them up; empty before.
   std::vector<TNameEntry*> targets;
 
  private:
-  TLinkNote* last = nullptr;
+  // The first noteCount are the list; those after are kept for reuse.
+  std::vector<TLinkNote> notes;
   std::int32_t noteCount = 0;
-  TLinkNote* cursor = nullptr;  // the note noteAt found last
-  std::int32_t cursorIndex = 0;
-  std::unique_ptr<TLinkNote> spare;  // notes to reuse
 };
 
 // The cross references of the topic being compiled; the link target hook
@@ -97,6 +97,12 @@ void appendLineText(std::string_view line, bool wrapped);
 // Returns the length of the line that remains.
 std::size_t extractLinks(char* line, std::size_t length,
                          std::int32_t topicOffset, TLinkList& links);
+
+// Does what extractLinks does to a copy of the line, in one pass that
+// copies the text to `out` as it goes: `out` has room for the line and a
+// terminator and does not overlap it. Returns the length written.
+std::size_t copyExtractingLinks(std::string_view line, char* out,
+                                std::int32_t topicOffset, TLinkList& links);
 
 // Appends a note with a copy of the target; "Too many cross references" when
 // the list already holds topicLinkLimit notes.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,8 @@ struct Note {
 
 std::vector<Note> notesOf(const TLinkList& links) {
   std::vector<Note> notes;
-  for (const TLinkNote* n = links.first.get(); n != nullptr;
-       n = n->nextNote.get())
-    notes.push_back({n->target, n->textPos, n->textSpan});
+  for (const TLinkNote& n : links)
+    notes.push_back({n.target, n.textPos, n.textSpan});
   return notes;
 }
 
@@ -68,6 +69,45 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
     extractLinks(line, std::strlen(line), 0, links);
     EXPECT_STREQ(line, c.text) << c.line;
     EXPECT_EQ(notesOf(links), c.notes) << c.line;
+    char copy[256];
+    TLinkList copied;
+    const std::size_t length = copyExtractingLinks(c.line, copy, 0, copied);
+    EXPECT_EQ(std::string(copy, length), c.text) << c.line;
+    EXPECT_EQ(notesOf(copied), c.notes) << c.line;
+  }
+}
+
+// The copying reader takes the lines it cannot read alone back from the
+// links it noted: lines of braces, colons and blanks in every order, with
+// closing braces enough at the end that no reference is unterminated, come
+// out of both readers alike, with the places of their links.
+TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
+  std::mt19937 random(12);
+  const char alphabet[] = "{{{}}: ab";
+  for (int round = 0; round < 5000; ++round) {
+    std::string line;
+    const int size = static_cast<int>(random() % 24);
+    for (int i = 0; i < size; ++i) line += alphabet[random() % 9];
+    line.append(
+        static_cast<std::size_t>(std::count(line.begin(), line.end(), '{')),
+        '}');
+    char inPlace[256];
+    std::memcpy(inPlace, line.c_str(), line.size() + 1);
+    TLinkList extracted;
+    TLinkList copied;
+    noteLink("before", 1, 1, copied);
+    noteLink("before", 1, 1, extracted);
+    paraLength = 3;
+    const std::size_t length = extractLinks(inPlace, line.size(), 7, extracted);
+    char copy[256];
+    EXPECT_EQ(std::string(copy, copyExtractingLinks(line, copy, 7, copied)),
+              std::string(inPlace, length))
+        << line;
+    ASSERT_EQ(notesOf(copied), notesOf(extracted)) << line;
+    for (std::int32_t i = 0; i < copied.count(); ++i)
+      EXPECT_EQ(copied.noteAt(i)->place.column,
+                extracted.noteAt(i)->place.column)
+          << line;
   }
 }
 
@@ -90,6 +130,11 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
     EXPECT_TRUE(
         testkit::endedWith(run, 1, "Error:  Unterminated topic reference.\n"))
         << bad;
+    char copy[256];
+    const testkit::RunResult copying =
+        testkit::runInChild([&] { copyExtractingLinks(bad, copy, 0, links); });
+    EXPECT_EQ(copying.exitCode, run.exitCode) << bad;
+    EXPECT_EQ(copying.err, run.err) << bad;
   }
 }
 
