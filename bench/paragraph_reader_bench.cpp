@@ -75,8 +75,10 @@ void BM_CollectParagraphs(benchmark::State& state) {
     resetLineReader();
     TSourceStream source(text);
     std::int32_t offset = 0;
-    while (const auto paragraph = collectParagraph(source, offset, links)) {
-      benchmark::DoNotOptimize(paragraph.get());
+    char text[paraTextRoom];
+    while (collectParagraph(source, offset, links, text) !=
+           TParaMode::undecided) {
+      benchmark::DoNotOptimize(text);
       links.clear();
       offset = 0;
     }

@@ -74,12 +74,14 @@ TParagraph readBack(const std::string& source) {
   TLinkList links;
   std::int32_t offset = 0;
   TParagraph result;
-  std::unique_ptr<THelpParagraph> para =
-      collectParagraph(stream, offset, links);
-  if (para == nullptr) return result;
-  if (collectParagraph(stream, offset, links) != nullptr) return result;
-  result.text = std::string(para->text());
-  result.wrapped = para->wordWrap;
+  char text[paraTextRoom];
+  const TParaMode mode = collectParagraph(stream, offset, links, text);
+  if (mode == TParaMode::undecided) return result;
+  const std::string read(text, static_cast<std::size_t>(paraLength));
+  if (collectParagraph(stream, offset, links, text) != TParaMode::undecided)
+    return result;
+  result.text = read;
+  result.wrapped = mode == TParaMode::wrapped;
   for (std::int32_t i = 0; i < links.count(); ++i) {
     const TLinkNote* note = links.noteAt(i);
     result.references.push_back(

@@ -72,7 +72,7 @@ void THelpStore::noteContext(int context) {
   dirty = true;
 }
 
-void THelpStore::storeTopic(THelpTopic* topic) {
+void THelpStore::storeTopic(TPersistent* topic) {
   backingStream->seekPut(nextTopicPos);
   *backingStream << topic;
   nextTopicPos = backingStream->tellPut();

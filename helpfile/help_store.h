@@ -53,8 +53,9 @@ class THelpStore : public TDisposable {
 
   // Records that the next topic stored belongs to the context.
   void noteContext(int context);
-  // Writes the topic at the end of the topics; the caller keeps it.
-  void storeTopic(THelpTopic* topic);
+  // Writes the topic at the end of the topics; the caller keeps it. Any
+  // persistent object that writes the record of a THelpTopic will do.
+  void storeTopic(TPersistent* topic);
   // The topic for the context, or the substitute topic when there is none;
   // the caller owns the result.
   THelpTopic* fetchTopic(int context);

@@ -90,23 +90,20 @@ void THelpTopic::appendLink(const THelpLink& link) {
   links[static_cast<size_t>(count)] = link;
 }
 
-// Mirrors loadFields, field by field. A link goes out field by field, its
-// target through the hook, and is read back as one 5-byte block: the same
-// bytes, since the hook writes exactly the 16-bit target.
-void THelpTopic::storeFields(TObjWriter& writer) {
-  int count = 0;
-  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
-    ++count;
-  }
+void layParagraphFields(char* at, std::uint16_t length, bool wrap) {
+  at[0] = static_cast<char>(length & 0xFF);
+  at[1] = static_cast<char>(length >> 8);
+  at[2] = wrap ? 1 : 0;
+  at[3] = 0;
+}
+
+// A link goes out field by field, its target through the hook, and is read
+// back as one 5-byte block: the same bytes, since the hook writes exactly
+// the 16-bit target.
+void storeLinkTable(TObjWriter& writer, const THelpLink* links, int count) {
   writer.put16(static_cast<std::uint16_t>(count));
-  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
-    writer.put16(para->textLen);
-    writer.put16(para->wordWrap ? 1 : 0);
-    writer.putBlock(para->textBytes.get(), para->textLen);
-  }
-  writer.put16(linkCount);
-  for (int i = 0; i < linkCount; ++i) {
-    const THelpLink link = links[static_cast<size_t>(i)];
+  for (int i = 0; i < count; ++i) {
+    const THelpLink link = links[i];
     if (linkTargetWriter) {
       linkTargetWriter(writer, link.target);
     } else {
@@ -115,6 +112,22 @@ void THelpTopic::storeFields(TObjWriter& writer) {
     writer.put16(static_cast<std::uint16_t>(link.startPos));
     writer.putByte(link.span);
   }
+}
+
+// Mirrors loadFields, field by field.
+void THelpTopic::storeFields(TObjWriter& writer) {
+  int count = 0;
+  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
+    ++count;
+  }
+  writer.put16(static_cast<std::uint16_t>(count));
+  for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
+    char fields[paragraphFieldsSize];
+    layParagraphFields(fields, para->textLen, para->wordWrap);
+    writer.putBlock(fields, sizeof fields);
+    writer.putBlock(para->textBytes.get(), para->textLen);
+  }
+  storeLinkTable(writer, links.get(), linkCount);
 }
 
 // Counts and lengths are checked against the bytes the stream still holds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,17 @@ using TLinkTargetWriter = void (*)(TObjWriter& writer, int target);
 // The process-wide hook through which topics write their link targets; null
 // (the default) makes each topic write its targets itself.
 extern TLinkTargetWriter linkTargetWriter;
+
+// The fields before a paragraph's text in a topic record: its length and its
+// wrap flag, 16 bits each.
+inline constexpr std::size_t paragraphFieldsSize = 4;
+
+// Lays out the fields of a paragraph of `length` bytes at `at`.
+void layParagraphFields(char* at, std::uint16_t length, bool wrap);
+
+// Writes the link table of a topic record: the count and each link, its
+// target through linkTargetWriter when one is installed.
+void storeLinkTable(TObjWriter& writer, const THelpLink* links, int count);
 
 // The help text for one context: a chain of paragraphs and a table of links,
 // plus the state of its display layout.

@@ -10,8 +10,9 @@
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
-#include "translate/paragraph_pool.h"
+#include "translate/paragraph_reader.h"
 #include "translate/symbol_writer.h"
+#include "translate/topic_draft.h"
 
 namespace {
 
@@ -85,16 +86,18 @@ void checkContextOwner(const TContextName& n, const TNameEntry& entry,
 }
 
 // Links carry their own index as target until the hook writes the real one.
-void numberLinks(THelpTopic& topic) {
-  topic.resizeLinks(linkNotes.count());
+void numberLinks(TTopicDraft& topic) {
   std::int32_t index = 0;
   for (const TLinkNote& note : linkNotes) {
-    topic.putLink(index, THelpLink{static_cast<std::int16_t>(index),
-                                   static_cast<std::int16_t>(note.textPos),
-                                   note.textSpan});
+    topic.links.push_back(THelpLink{static_cast<std::int16_t>(index),
+                                    static_cast<std::int16_t>(note.textPos),
+                                    note.textSpan});
     ++index;
   }
 }
+
+// The topics' drafts, one after the other; its blocks are kept.
+TTopicDraft topicDraft;
 
 }  // namespace
 
@@ -125,16 +128,21 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   std::unique_ptr<TContextName> names = parseHeaderLine(header);
   checkHeaderLine(header, names.get(), headerPlace);
   checkHeaderNames(names.get());
-  THelpTopic topic;
+  TTopicDraft& topic = topicDraft;
+  topic.clear();
   linkNotes.clear();
   std::int32_t topicOffset = 0;
-  std::int32_t paragraphs = 0;
-  while (std::unique_ptr<THelpParagraph> paragraph =
-             collectParagraph(source, topicOffset, linkNotes)) {
+  for (;;) {
+    const TParaMode mode =
+        collectParagraph(source, topicOffset, linkNotes, topic.nextText());
+    if (mode == TParaMode::undecided) break;
     // The topic record counts its paragraphs in 16 bits.
-    if (++paragraphs > topicParagraphLimit) reportError("Too many paragraphs");
-    topic.appendParagraph(std::move(paragraph));
+    if (topic.paragraphs() == topicParagraphLimit)
+      reportError("Too many paragraphs");
+    topic.endParagraph(static_cast<std::size_t>(paraLength),
+                       mode == TParaMode::wrapped);
   }
+  const std::int32_t paragraphs = topic.paragraphs();
   // A lone character 26 that ends the source, as some editors write it,
   // hides nothing.
   if (strayEndMark && (paragraphs > 0 || header[1] != '\0'))
@@ -144,7 +152,6 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   lookUpLinkTargets(linkNotes);
   linkTargetWriter = linkTargetHook;
   store.storeTopic(&topic);
-  paragraphPool.takeBack(topic);
   linkNotes.clear();
   seekNonEmptyLine(source);
 }

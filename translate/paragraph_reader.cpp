@@ -4,10 +4,9 @@
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
-#include "translate/paragraph_pool.h"
 #include "translate/wraparound_arithmetic.h"
 
-char paraText[paraTextLimit + 1];
+char* paraText = nullptr;
 std::int32_t paraLength = 0;
 TLinkList linkNotes;
 
@@ -288,9 +287,9 @@ std::size_t copyExtractingLinks(std::string_view line, char* out,
   }
 }
 
-std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
-                                                 std::int32_t& topicOffset,
-                                                 TLinkList& links) {
+TParaMode collectParagraph(TSourceStream& source, std::int32_t& topicOffset,
+                           TLinkList& links, char* text) {
+  paraText = text;
   paraLength = 0;
   TParaMode mode = TParaMode::undecided;
   // The line is worked on where the reader put it: the next read replaces
@@ -305,7 +304,7 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
   if (mode == TParaMode::undecided) {
     if (endsParagraph(TParaMode::undecided)) {
       pushBackLine(line);
-      return nullptr;
+      return TParaMode::undecided;
     }
     mode = line[0] == ' ' ? TParaMode::fixed : TParaMode::wrapped;
     appendBufferedLine(line, mode, topicOffset, links);
@@ -317,9 +316,6 @@ std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
     appendBufferedLine(line, mode, topicOffset, links);
   }
   pushBackLine(line);
-  auto paragraph = paragraphPool.make(
-      std::string_view(paraText, static_cast<std::size_t>(paraLength)),
-      mode == TParaMode::wrapped);
   topicOffset = wrappingAdd(topicOffset, paraLength);
-  return paragraph;
+  return mode;
 }

@@ -66,17 +66,22 @@ inline constexpr std::int32_t topicLinkLimit = 65535;
 // Most bytes a paragraph may hold before its last line's separator.
 inline constexpr std::int32_t paraTextLimit = 4096;
 
-// The text of the paragraph being read; the separator after the last line
-// may take one byte beyond the limit.
-extern char paraText[paraTextLimit + 1];
+// The room a paragraph's text needs: the separator after the last line may
+// take one byte beyond the limit.
+inline constexpr std::size_t paraTextRoom = paraTextLimit + 1;
+
+// The text of the paragraph being read, paraLength bytes where the caller of
+// collectParagraph wants it.
+extern char* paraText;
 extern std::int32_t paraLength;
 
-// Reads the next paragraph of the topic, noting its cross references in
-// `links`; null when the topic has no further paragraph. `topicOffset` is
-// the number of text bytes of the topic so far, and grows by the paragraph.
-std::unique_ptr<THelpParagraph> collectParagraph(TSourceStream& source,
-                                                 std::int32_t& topicOffset,
-                                                 TLinkList& links);
+// Reads the next paragraph of the topic into `text` (paraTextRoom bytes),
+// noting its cross references in `links`; returns its mode, wrapped or
+// fixed, and leaves its length in paraLength; undecided when the topic has
+// no further paragraph. `topicOffset` is the number of text bytes of the
+// topic so far, and grows by the paragraph.
+TParaMode collectParagraph(TSourceStream& source, std::int32_t& topicOffset,
+                           TLinkList& links, char* text);
 
 // Whether the line in lineBuffer ends a paragraph of the mode: an empty
 // line, a header ("."), the end mark, or a change of indentation.

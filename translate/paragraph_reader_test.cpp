@@ -170,8 +170,12 @@ class ParagraphTest : public ::testing::Test {
     std::vector<Para> paras;
     offset = 0;
     links.clear();
-    while (auto p = collectParagraph(stream, offset, links))
-      paras.push_back({std::string(p->text()), p->wordWrap});
+    char text[paraTextRoom];
+    for (TParaMode mode;
+         (mode = collectParagraph(stream, offset, links, text)) !=
+         TParaMode::undecided;)
+      paras.push_back({std::string(text, static_cast<std::size_t>(paraLength)),
+                       mode == TParaMode::wrapped});
     rest = nextSourceLine(stream);
     return paras;
   }

@@ -1,0 +1,52 @@
+#include "translate/topic_draft.h"
+
+#include "objstream/object_writer.h"
+#include "translate/paragraph_reader.h"
+
+namespace {
+
+constexpr std::size_t paragraphRoom = paragraphFieldsSize + paraTextRoom;
+static_assert(paragraphRoom <= TTopicDraft::blockSize);
+
+}  // namespace
+
+void TTopicDraft::clear() {
+  links.clear();
+  paragraphCount = 0;
+  current = 0;
+  if (!filled.empty()) filled[0] = 0;
+}
+
+char* TTopicDraft::nextText() {
+  if (!blocks.empty() && filled[current] + paragraphRoom > blockSize) {
+    ++current;
+    if (current < blocks.size()) filled[current] = 0;
+  }
+  if (current == blocks.size()) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    filled.push_back(0);
+  }
+  return blocks[current].get() + filled[current] + paragraphFieldsSize;
+}
+
+void TTopicDraft::endParagraph(std::size_t length, bool wrap) {
+  layParagraphFields(blocks[current].get() + filled[current],
+                     static_cast<std::uint16_t>(length), wrap);
+  filled[current] += paragraphFieldsSize + length;
+  ++paragraphCount;
+}
+
+const char* TTopicDraft::className() const {
+  return THelpTopic::classEntry.name;
+}
+
+void TTopicDraft::storeFields(TObjWriter& writer) {
+  writer.put16(static_cast<std::uint16_t>(paragraphCount));
+  for (std::size_t b = 0; b < blocks.size() && b <= current; ++b)
+    writer.putBlock(blocks[b].get(), filled[b]);
+  storeLinkTable(writer, links.data(), static_cast<int>(links.size()));
+}
+
+void* TTopicDraft::loadFields(TObjReader&) {
+  return nullptr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "helpfile/help_topic.h"
+#include "objstream/persistent.h"
+
+// The topic being compiled, kept as the help file's topic record holds it:
+// each paragraph's fields and text are laid out one after the other as they
+// are read, so that storing the topic hands its text to the stream in a few
+// large blocks, and no paragraph is made, copied or freed. The text lies in
+// blocks that are kept for the topics that follow: as many as the largest
+// topic fills. A paragraph never straddles two blocks, so that the reader
+// can work on its lines in place; the room this leaves unused is at most
+// one paragraph a block, less than the allocator took for each paragraph
+// made apart.
+class TTopicDraft final : public TPersistent {
+ public:
+  TTopicDraft() = default;
+  TTopicDraft(const TTopicDraft&) = delete;
+  TTopicDraft& operator=(const TTopicDraft&) = delete;
+  ~TTopicDraft() = default;
+
+  // Forgets the paragraphs and links; the blocks are kept.
+  void clear();
+  // Where the text of the next paragraph goes: room for paraTextRoom bytes.
+  char* nextText();
+  // Ends the paragraph whose text was put where nextText said: `length`
+  // bytes (at most 65535), wrapped or fixed.
+  void endParagraph(std::size_t length, bool wrap);
+  std::int32_t paragraphs() const { return paragraphCount; }
+  // The link table, written as it is: each target an index for the link
+  // target writer.
+  std::vector<THelpLink> links;
+
+  // Writes the record of a THelpTopic: the record reads back as one.
+  const char* className() const override;
+  void storeFields(TObjWriter& writer) override;
+  // Never called: no reader makes a draft.
+  void* loadFields(TObjReader& reader) override;
+
+  static constexpr std::size_t blockSize = std::size_t{64} * 1024;
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<std::size_t> filled;  // bytes used of each block in use
+  std::size_t current = 0;          // the block being filled
+  std::int32_t paragraphCount = 0;
+};
