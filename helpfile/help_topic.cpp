@@ -97,24 +97,19 @@ void layParagraphFields(char* at, std::uint16_t length, bool wrap) {
   at[3] = 0;
 }
 
-// A link goes out field by field, its target through the hook, and is read
-// back as one 5-byte block: the same bytes, since the hook writes exactly
-// the 16-bit target.
-void storeLinkTable(TObjWriter& writer, const THelpLink* links, int count) {
-  writer.put16(static_cast<std::uint16_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const THelpLink link = links[i];
-    if (linkTargetWriter) {
-      linkTargetWriter(writer, link.target);
-    } else {
-      writer.put16(static_cast<std::uint16_t>(link.target));
-    }
-    writer.put16(static_cast<std::uint16_t>(link.startPos));
-    writer.putByte(link.span);
-  }
+void layLinkFields(char* at, const THelpLink& link) {
+  const auto target = static_cast<std::uint16_t>(link.target);
+  const auto startPos = static_cast<std::uint16_t>(link.startPos);
+  at[0] = static_cast<char>(target & 0xFF);
+  at[1] = static_cast<char>(target >> 8);
+  at[2] = static_cast<char>(startPos & 0xFF);
+  at[3] = static_cast<char>(startPos >> 8);
+  at[4] = static_cast<char>(link.span);
 }
 
-// Mirrors loadFields, field by field.
+// Mirrors loadFields, field by field. A link goes out field by field, its
+// target through the hook, and is read back as one 5-byte block: the same
+// bytes, since the hook writes exactly the 16-bit target.
 void THelpTopic::storeFields(TObjWriter& writer) {
   int count = 0;
   for (const THelpParagraph* para = firstPara; para; para = para->nextPara) {
@@ -127,7 +122,17 @@ void THelpTopic::storeFields(TObjWriter& writer) {
     writer.putBlock(fields, sizeof fields);
     writer.putBlock(para->textBytes.get(), para->textLen);
   }
-  storeLinkTable(writer, links.get(), linkCount);
+  writer.put16(linkCount);
+  for (int i = 0; i < linkCount; ++i) {
+    const THelpLink link = links[static_cast<size_t>(i)];
+    if (linkTargetWriter) {
+      linkTargetWriter(writer, link.target);
+    } else {
+      writer.put16(static_cast<std::uint16_t>(link.target));
+    }
+    writer.put16(static_cast<std::uint16_t>(link.startPos));
+    writer.putByte(link.span);
+  }
 }
 
 // Counts and lengths are checked against the bytes the stream still holds

@@ -59,9 +59,11 @@ inline constexpr std::size_t paragraphFieldsSize = 4;
 // Lays out the fields of a paragraph of `length` bytes at `at`.
 void layParagraphFields(char* at, std::uint16_t length, bool wrap);
 
-// Writes the link table of a topic record: the count and each link, its
-// target through linkTargetWriter when one is installed.
-void storeLinkTable(TObjWriter& writer, const THelpLink* links, int count);
+// The fields of a link in a topic record, as THelpLink holds them.
+inline constexpr std::size_t linkFieldsSize = sizeof(THelpLink);
+
+// Lays out the fields of the link at `at`, low bytes first.
+void layLinkFields(char* at, const THelpLink& link);
 
 // The help text for one context: a chain of paragraphs and a table of links,
 // plus the state of its display layout.

@@ -150,7 +150,7 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   numberLinks(topic);
   enterTopicNames(names.get(), store);
   lookUpLinkTargets(linkNotes);
-  linkTargetWriter = linkTargetHook;
+  topic.linkTarget = noteTargetAt;
   store.storeTopic(&topic);
   linkNotes.clear();
   seekNonEmptyLine(source);

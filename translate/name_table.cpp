@@ -233,13 +233,16 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer,
 
 void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
                      const TSourcePlace& place) {
-  if (entry.defined) {
-    writer.put16(entry.context);
-    return;
-  }
+  writer.put16(entry.defined ? entry.context
+                             : linkTargetAt(entry, writer.tellPut(), place));
+}
+
+std::uint16_t linkTargetAt(TNameEntry& entry, std::int32_t filePos,
+                           const TSourcePlace& place) {
+  if (entry.defined) return entry.context;
   noteUse(entry, place);
-  table().sites.add(entry, writer.tellPut());
-  writer.put16(entry.scanned ? entry.context : unresolvedTarget);
+  table().sites.add(entry, filePos);
+  return entry.scanned ? entry.context : unresolvedTarget;
 }
 
 void restoreUnresolved(TObjReadWriter& help) {
@@ -272,17 +275,13 @@ void lookUpLinkTargets(TLinkList& links) {
   }
 }
 
-void linkTargetHook(TObjWriter& writer, int target) {
+std::uint16_t noteTargetAt(int target, std::int32_t filePos) {
   // Link indexes go through a signed 16-bit field; take them back unsigned.
   const auto index = static_cast<std::uint16_t>(target);
   const TLinkNote* note = linkNotes.noteAt(index);
-  if (note == nullptr) {
-    writer.put16(unresolvedTarget);
-    return;
-  }
-  if (index < linkNotes.targets.size()) {
-    writeLinkTarget(*linkNotes.targets[index], writer, note->place);
-    return;
-  }
-  writeLinkTarget(note->target, writer, note->place);
+  if (note == nullptr) return unresolvedTarget;
+  TNameEntry& entry = index < linkNotes.targets.size()
+                          ? *linkNotes.targets[index]
+                          : lookUpName(note->target);
+  return linkTargetAt(entry, filePos, note->place);
 }

@@ -195,6 +195,13 @@ void writeLinkTarget(const std::string& name, TObjWriter& writer,
 void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
                      const TSourcePlace& place = {});
 
+// The 2 bytes writeLinkTarget writes, for a link target that goes to
+// `filePos` of the help file (-1 when the file cannot tell), with the patch
+// site noted there; so that a table of links can be laid out in memory and
+// written at once.
+std::uint16_t linkTargetAt(TNameEntry& entry, std::int32_t filePos,
+                           const TSourcePlace& place = {});
+
 // Looks up the target of every note, in their order, as the link target
 // writer would, and keeps the entries in the list's targets. The lookups of a
 // topic are made side by side, a few dozen at a time, so that their waits on
@@ -205,6 +212,6 @@ void writeLinkTarget(TNameEntry& entry, TObjWriter& writer,
 // BM_LookUpLinkTargetsInTurn).
 void lookUpLinkTargets(TLinkList& links);
 
-// The link target writer of compiled topics: `target` is the link's index
-// among the current topic's link notes.
-void linkTargetHook(TObjWriter& writer, int target);
+// The target of compiled topics' links, as linkTargetAt gives it: `target`
+// is the link's index among the current topic's link notes.
+std::uint16_t noteTargetAt(int target, std::int32_t filePos);

@@ -127,7 +127,7 @@ TEST_F(NameTableTest, DefiningAnUnreferencedNameWritesNothing) {
   EXPECT_EQ(testkit::hex(help.bytes.str()), "11 22 33 44 FF FF");
 }
 
-TEST_F(NameTableTest, TheHookWritesTheTargetOfTheNoteWithTheLinkIndex) {
+TEST_F(NameTableTest, TheTargetOfTheNoteWithTheLinkIndex) {
   MemoryHelp help;
   defineName("one", 1, help.stream);
   defineName("two", 2, help.stream);
@@ -135,13 +135,14 @@ TEST_F(NameTableTest, TheHookWritesTheTargetOfTheNoteWithTheLinkIndex) {
   noteLink("two", 1, 1, linkNotes);
   noteLink("one", 2, 1, linkNotes);
   noteLink("three", 3, 1, linkNotes);
-  for (int index : {0, 1, 2, 0}) linkTargetHook(help.stream, index);
+  for (int index : {0, 1, 2, 0})
+    help.stream.put16(noteTargetAt(index, help.stream.tellPut()));
   EXPECT_EQ(testkit::hex(help.bytes.str()), "02 00 01 00 FF FF 02 00");
   linkNotes.clear();
 }
 
-// Looked up ahead, in batches, the notes write what the hook would look up
-// itself.
+// Looked up ahead, in batches, the notes give what a lookup of their own
+// would give.
 TEST_F(NameTableTest, LinkTargetsLookedUpAheadWriteTheSameTargets) {
   MemoryHelp help;
   for (int i = 0; i < 40; i += 2)
@@ -156,7 +157,8 @@ TEST_F(NameTableTest, LinkTargetsLookedUpAheadWriteTheSameTargets) {
     EXPECT_EQ(linkNotes.targets[static_cast<std::size_t>(index)]->name,
               linkNotes.noteAt(index)->target);
   }
-  for (int index = 0; index < 80; ++index) linkTargetHook(help.stream, index);
+  for (int index = 0; index < 80; ++index)
+    help.stream.put16(noteTargetAt(index, help.stream.tellPut()));
   std::string expected;
   for (int i = 79; i >= 0; --i) {
     const int n = i % 45;

@@ -44,7 +44,29 @@ void TTopicDraft::storeFields(TObjWriter& writer) {
   writer.put16(static_cast<std::uint16_t>(paragraphCount));
   for (std::size_t b = 0; b < blocks.size() && b <= current; ++b)
     writer.putBlock(blocks[b].get(), filled[b]);
-  storeLinkTable(writer, links.data(), static_cast<int>(links.size()));
+  writer.put16(static_cast<std::uint16_t>(links.size()));
+  if (links.empty()) return;
+  // Laid out in memory a batch at a time: the place of each target in the
+  // file follows from where the table begins.
+  const std::int32_t tableAt = linkTarget != nullptr ? writer.tellPut() : -1;
+  constexpr std::size_t batch = 64;
+  char table[batch * linkFieldsSize];
+  std::size_t laid = 0;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    THelpLink link = links[i];
+    if (linkTarget != nullptr) {
+      const std::int32_t filePos =
+          tableAt < 0 ? tableAt
+                      : tableAt + static_cast<std::int32_t>(i * linkFieldsSize);
+      link.target = static_cast<std::int16_t>(linkTarget(link.target, filePos));
+    }
+    layLinkFields(table + laid * linkFieldsSize, link);
+    if (++laid == batch) {
+      writer.putBlock(table, sizeof table);
+      laid = 0;
+    }
+  }
+  writer.putBlock(table, laid * linkFieldsSize);
 }
 
 void* TTopicDraft::loadFields(TObjReader&) {

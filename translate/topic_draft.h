@@ -32,9 +32,10 @@ class TTopicDraft final : public TPersistent {
   // bytes (at most 65535), wrapped or fixed.
   void endParagraph(std::size_t length, bool wrap);
   std::int32_t paragraphs() const { return paragraphCount; }
-  // The link table, written as it is: each target an index for the link
-  // target writer.
+  // The link table. Each target goes through linkTarget, when it is set,
+  // with the place in the help file it goes to.
   std::vector<THelpLink> links;
+  std::uint16_t (*linkTarget)(int target, std::int32_t filePos) = nullptr;
 
   // Writes the record of a THelpTopic: the record reads back as one.
   const char* className() const override;

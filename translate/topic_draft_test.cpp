@@ -49,4 +49,35 @@ TEST(TopicDraft, WritesTheRecordOfTheSameTopic) {
   }
 }
 
+// Each target goes through the draft's function with the place in the
+// stream it is written to, over more links than are laid out at once.
+TEST(TopicDraft, GivesEachLinkTargetItsPlaceInTheFile) {
+  TTopicDraft draft;
+  draft.linkTarget = [](int target, std::int32_t filePos) {
+    return static_cast<std::uint16_t>(filePos * 4 + target);
+  };
+  const std::size_t length = 9;
+  std::memset(draft.nextText(), 'x', length);
+  draft.endParagraph(length, true);
+  for (int i = 0; i < 150; ++i)
+    draft.links.push_back(THelpLink{static_cast<std::int16_t>(i % 4),
+                                    static_cast<std::int16_t>(i), 1});
+  std::stringbuf buffer;
+  TObjWriter writer(&buffer);
+  writer.putBlock("pad", 3);
+  writer << &draft;
+  const std::string bytes = buffer.str();
+  // The table follows the paragraph and the link count.
+  std::size_t at = bytes.size() - 1 - 150 * linkFieldsSize;
+  for (int i = 0; i < 150; ++i, at += linkFieldsSize) {
+    const auto value = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[at]) |
+        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    EXPECT_EQ(value, static_cast<std::uint16_t>(
+                         at * 4 + static_cast<std::size_t>(i % 4)))
+        << i;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[at + 2]), i) << i;
+  }
+}
+
 }  // namespace
