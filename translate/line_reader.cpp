@@ -24,6 +24,18 @@ constexpr std::size_t lineLimit = sizeof lineBuffer - 1;
 
 // Counted already, so that a message about the line shows its number.
 void readFreshLine(TSourceStream& source) {
+  // Most lines lie whole in the block: they need neither the checks nor the
+  // piecing together of readLine.
+  TWholeLine whole;
+  if (source.peekWholeLine(lineLimit, whole)) {
+    std::memcpy(lineBuffer, whole.text.data(), whole.text.size());
+    lineBuffer[whole.text.size()] = '\0';
+    holdsEndMark = false;
+    source.takeWholeLine();
+    sourceLine = source.lineOfPiece();
+    sourceColumn = source.columnOfPiece();
+    return;
+  }
   const std::size_t length = source.readLine(lineBuffer, lineLimit);
   lineBuffer[length] = '\0';
   holdsEndMark = false;
