@@ -1,5 +1,6 @@
 // storeTopic of a realistic topic (twenty paragraphs of about 400 bytes, 40
-// links) into a help file stream on disk.
+// links) into a help file stream on disk: made of paragraphs, and laid out
+// in the compiler's draft, its paragraphs put there each time.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "helpfile/help_store.h"
 #include "helpfile/help_topic.h"
 #include "objstream/file_stream.h"
+#include "translate/topic_draft.h"
 
 namespace {
 
@@ -30,7 +33,9 @@ std::unique_ptr<THelpTopic> sampleTopic() {
   return topic;
 }
 
-void BM_StoreTopic(benchmark::State& state) {
+// Stores topics through `store(THelpStore&)` into a temporary file.
+template <class Store>
+void storeTopics(benchmark::State& state, Store store) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "koru-bench-XXXXXX").string();
   char* name = pattern.data();
@@ -40,22 +45,42 @@ void BM_StoreTopic(benchmark::State& state) {
     return;
   }
   close(fd);
-  std::unique_ptr<THelpTopic> topic = sampleTopic();
   linkTargetWriter = nullptr;
   std::int64_t bytes = 0;
   {
-    THelpStore store(
+    THelpStore help(
         new TObjFileStream(name, omOut | omBinary, defaultProtection));
     for (auto _ : state) {
-      store.storeTopic(topic.get());
+      store(help);
       // Every round writes over the same place, so the file stays small.
-      bytes += store.nextTopicPos - 12;
-      store.nextTopicPos = 12;
+      bytes += help.nextTopicPos - 12;
+      help.nextTopicPos = 12;
     }
   }
   std::remove(name);
   state.SetBytesProcessed(bytes);
 }
+
+void BM_StoreTopic(benchmark::State& state) {
+  std::unique_ptr<THelpTopic> topic = sampleTopic();
+  storeTopics(state, [&](THelpStore& help) { help.storeTopic(topic.get()); });
+}
 BENCHMARK(BM_StoreTopic);
+
+void BM_StoreTopicDraft(benchmark::State& state) {
+  const std::unique_ptr<THelpTopic> topic = sampleTopic();
+  TTopicDraft draft;
+  storeTopics(state, [&](THelpStore& help) {
+    draft.clear();
+    for (const THelpParagraph* p = topic->firstPara; p; p = p->nextPara) {
+      std::memcpy(draft.nextText(), p->textBytes.get(), p->textLen);
+      draft.endParagraph(p->textLen, p->wordWrap);
+    }
+    draft.links.assign(topic->links.get(),
+                       topic->links.get() + topic->linkCount);
+    help.storeTopic(&draft);
+  });
+}
+BENCHMARK(BM_StoreTopicDraft);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// extractLinks on typical lines: plain text, one link, a link with its own
-// target text, an index line and a literal brace; and collectParagraph over
-// a source of paragraphs.
+// extractLinks, and copyExtractingLinks, on typical lines: plain text, one
+// link, a link with its own target text, an index line and a literal brace;
+// and collectParagraph over a source of paragraphs.
 
 #include <benchmark/benchmark.h>
 
@@ -27,16 +27,41 @@ void BM_ExtractLinks(benchmark::State& state, const char* sample) {
                           static_cast<std::int64_t>(length));
 }
 
-BENCHMARK_CAPTURE(BM_ExtractLinks, plain,
-                  "the help viewer shows a topic window when the user presses");
-BENCHMARK_CAPTURE(BM_ExtractLinks, oneLink,
-                  "message number search page close {T08600} from the number");
-BENCHMARK_CAPTURE(BM_ExtractLinks, ownText,
-                  "see the {editor topic:T00412} for the keys of the editor");
-BENCHMARK_CAPTURE(BM_ExtractLinks, indexLine,
-                  "  {T01234}  dialog button number user for and editor and");
-BENCHMARK_CAPTURE(BM_ExtractLinks, literalBrace,
-                  "a literal {{ brace and a {link:Target} on the same line");
+void BM_CopyExtractingLinks(benchmark::State& state, const char* sample) {
+  char out[256];
+  TLinkList links;
+  const std::string_view line(sample);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(copyExtractingLinks(line, out, 100, links));
+    if (links.count() > 10000) links.clear();
+  }
+  links.clear();
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(line.size()));
+}
+
+const char plainLine[] =
+    "the help viewer shows a topic window when the user presses";
+const char oneLinkLine[] =
+    "message number search page close {T08600} from the number";
+const char ownTextLine[] =
+    "see the {editor topic:T00412} for the keys of the editor";
+const char indexLine[] =
+    "  {T01234}  dialog button number user for and editor and";
+const char literalBraceLine[] =
+    "a literal {{ brace and a {link:Target} on the same line";
+
+BENCHMARK_CAPTURE(BM_CopyExtractingLinks, plain, plainLine);
+BENCHMARK_CAPTURE(BM_CopyExtractingLinks, oneLink, oneLinkLine);
+BENCHMARK_CAPTURE(BM_CopyExtractingLinks, ownText, ownTextLine);
+BENCHMARK_CAPTURE(BM_CopyExtractingLinks, indexLine, indexLine);
+BENCHMARK_CAPTURE(BM_CopyExtractingLinks, literalBrace, literalBraceLine);
+
+BENCHMARK_CAPTURE(BM_ExtractLinks, plain, plainLine);
+BENCHMARK_CAPTURE(BM_ExtractLinks, oneLink, oneLinkLine);
+BENCHMARK_CAPTURE(BM_ExtractLinks, ownText, ownTextLine);
+BENCHMARK_CAPTURE(BM_ExtractLinks, indexLine, indexLine);
+BENCHMARK_CAPTURE(BM_ExtractLinks, literalBrace, literalBraceLine);
 
 // About 8 MB of paragraphs of 2 to 9 lines of 20 to 75 characters, every
 // fourth one fixed, with a link in every fifth line.
@@ -75,10 +100,10 @@ void BM_CollectParagraphs(benchmark::State& state) {
     resetLineReader();
     TSourceStream source(text);
     std::int32_t offset = 0;
-    char text[paraTextRoom];
-    while (collectParagraph(source, offset, links, text) !=
+    char room[paraTextRoom];
+    while (collectParagraph(source, offset, links, room) !=
            TParaMode::undecided) {
-      benchmark::DoNotOptimize(text);
+      benchmark::DoNotOptimize(room);
       links.clear();
       offset = 0;
     }
