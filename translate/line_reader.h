@@ -31,6 +31,15 @@ inline bool peekWholeLine(TSourceStream& source, TWholeLine& line) {
   return !linePending && source.peekWholeLine(sizeof lineBuffer - 1, line);
 }
 
+// peekWholeLine, copying the text to `out` as it goes
+// (TSourceStream::peekWholeLineInto): `out` has room for 255 +
+// lineFeedCopySlack bytes.
+inline bool peekWholeLineInto(TSourceStream& source, char* out,
+                              TWholeLine& line) {
+  return !linePending &&
+         source.peekWholeLineInto(sizeof lineBuffer - 1, out, line);
+}
+
 // Reads the line peekWholeLine gave as nextSourceLine would, counting it and
 // noting its place, but leaves its text where it lies instead of putting it
 // into lineBuffer: a reader that copies the text on takes it from there.

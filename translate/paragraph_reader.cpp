@@ -55,8 +55,9 @@ bool fitsParagraph(std::size_t size) {
   return paraLength + static_cast<std::int32_t>(size) <= paraTextLimit;
 }
 
-// Takes the line from the source's block into paraText, with its links
-// taken out where it lands and the separator after it.
+// Takes the line from the source's block into paraText, where
+// peekWholeLineInto put its text already, with its links taken out where it
+// lands and the separator after it.
 void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
                        char separator, std::int32_t topicOffset,
                        TLinkList& links) {
@@ -65,8 +66,6 @@ void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
   std::size_t length = line.text.size();
   if (line.holdsBrace)
     length = copyExtractingLinks(line.text, at, topicOffset, links);
-  else
-    std::memcpy(at, line.text.data(), length);
   paraLength += static_cast<std::int32_t>(length);
   paraText[paraLength++] = separator;
 }
@@ -82,7 +81,7 @@ char separatorOf(TParaMode mode) {
 void collectWholeLines(TSourceStream& source, TParaMode mode,
                        std::int32_t topicOffset, TLinkList& links) {
   TWholeLine line;
-  while (peekWholeLine(source, line)) {
+  while (peekWholeLineInto(source, paraText + paraLength, line)) {
     const std::string_view text = line.text;
     if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode) ||
         !fitsParagraph(text.size()))
@@ -97,7 +96,7 @@ void collectWholeLines(TSourceStream& source, TParaMode mode,
 TParaMode collectLeadingWholeLines(TSourceStream& source,
                                    std::int32_t topicOffset, TLinkList& links) {
   TWholeLine line;
-  while (peekWholeLine(source, line)) {
+  while (peekWholeLineInto(source, paraText + paraLength, line)) {
     const std::string_view text = line.text;
     if (!fitsParagraph(text.size())) return TParaMode::undecided;
     if (text.empty()) {

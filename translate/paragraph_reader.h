@@ -67,8 +67,10 @@ inline constexpr std::int32_t topicLinkLimit = 65535;
 inline constexpr std::int32_t paraTextLimit = 4096;
 
 // The room a paragraph's text needs: the separator after the last line may
-// take one byte beyond the limit.
-inline constexpr std::size_t paraTextRoom = paraTextLimit + 1;
+// take one byte beyond the limit, and a line is copied in before it is
+// known to fit.
+inline constexpr std::size_t paraTextRoom =
+    paraTextLimit + 1 + 255 + lineFeedCopySlack;
 
 // The text of the paragraph being read, paraLength bytes where the caller of
 // collectParagraph wants it.

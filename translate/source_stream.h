@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_handle.h"
+#include "translate/line_feed_copy.h"
 
 // Bytes read from a source file at a time.
 inline constexpr std::size_t sourceBlockSize = std::size_t{64} * 1024;
@@ -61,6 +62,26 @@ class TSourceStream {
     const auto window = std::min(static_cast<std::size_t>(last - next), limit);
     const auto* lineFeed =
         static_cast<const char*>(std::memchr(next, '\n', window));
+    if (lineFeed == nullptr) return false;
+    const char* keep =
+        lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (nul != nullptr && nul < keep) return false;
+    if (brace < next) findBrace();
+    line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
+    line.holdsBrace = brace < keep;
+    peeked = lineFeed + 1;
+    return true;
+  }
+  // peekWholeLine, which also copies the text of the line to `out` as it
+  // looks for its end: `out` has room for `limit` + lineFeedCopySlack
+  // bytes, and those past the text are left undefined.
+  bool peekWholeLineInto(std::size_t limit, char* out, TWholeLine& line) {
+    if (static_cast<std::size_t>(last - next) < limit + lineFeedCopySlack) {
+      if (!peekWholeLine(limit, line)) return false;
+      std::memcpy(out, line.text.data(), line.text.size());
+      return true;
+    }
+    const char* lineFeed = copyToLineFeed(next, limit, out);
     if (lineFeed == nullptr) return false;
     const char* keep =
         lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;

@@ -29,8 +29,9 @@ TEST(TopicDraft, WritesTheRecordOfTheSameTopic) {
     draft.clear();
     THelpTopic topic;
     for (int i = 0; i < paragraphs; ++i) {
-      const std::size_t length =
-          i % 3 == 0 ? paraTextRoom : static_cast<std::size_t>(i * 37 % 500);
+      const std::size_t length = i % 3 == 0
+                                     ? paraTextLimit + 1
+                                     : static_cast<std::size_t>(i * 37 % 500);
       const std::string text(length, static_cast<char>('a' + i % 26));
       std::memcpy(draft.nextText(), text.data(), length);
       draft.endParagraph(length, i % 2 == 0);
