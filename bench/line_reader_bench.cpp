@@ -1,4 +1,6 @@
-// nextSourceLine over a large source, held in memory and read from a file.
+// nextSourceLine over a large source, held in memory and read from a file;
+// and the lines of that source copied out one by one, with copyToLineFeed
+// against a search and then a copy.
 
 #include <benchmark/benchmark.h>
 
@@ -6,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "translate/line_feed_copy.h"
 #include "translate/line_reader.h"
 #include "translate/source_stream.h"
 
@@ -79,5 +83,41 @@ void BM_NextSourceLineFromFile(benchmark::State& state) {
                           static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_NextSourceLineFromFile)->Unit(benchmark::kMillisecond);
+
+// Copies every line of the sample to one place through `copyLine(from,
+// window, out)`, which returns the line feed that ends the line.
+template <class CopyLine>
+void copyLines(benchmark::State& state, CopyLine copyLine) {
+  const std::string& text = sampleSource();
+  char out[256 + lineFeedCopySlack];
+  // The last lines go without: the copy reads on past the window.
+  const char* const end = text.data() + text.size() - 256 - lineFeedCopySlack;
+  for (auto _ : state) {
+    for (const char* from = text.data(); from < end;) {
+      const char* lineFeed = copyLine(from, 255, out);
+      if (lineFeed == nullptr) break;
+      benchmark::DoNotOptimize(out);
+      from = lineFeed + 1;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
+}
+
+void BM_CopyLinesFindingTheirEnd(benchmark::State& state) {
+  copyLines(state, copyToLineFeed);
+}
+BENCHMARK(BM_CopyLinesFindingTheirEnd)->Unit(benchmark::kMillisecond);
+
+void BM_CopyLinesAfterMemchr(benchmark::State& state) {
+  copyLines(state, [](const char* from, std::size_t window, char* out) {
+    const auto* lineFeed =
+        static_cast<const char*>(std::memchr(from, '\n', window));
+    if (lineFeed != nullptr)
+      std::memcpy(out, from, static_cast<std::size_t>(lineFeed - from));
+    return lineFeed;
+  });
+}
+BENCHMARK(BM_CopyLinesAfterMemchr)->Unit(benchmark::kMillisecond);
 
 }  // namespace
