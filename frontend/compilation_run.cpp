@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "containers/collection_endings.h"
 #include "frontend/diagnostics.h"
 #include "objstream/file_stream.h"
 #include "platform/file_handle.h"
@@ -13,9 +14,23 @@
 
 namespace {
 
+// The line being compiled when output is handed to the system; a refused
+// write is told with the line it was handed over at.
+std::int32_t compiledLine() {
+  return lineNumber;
+}
+
 // The help file buffer calls this on the first write the system refuses.
-void helpFileWriteFailed() {
-  reportErrorAt(placeless(), "File " + helpFileName + " cannot be written.");
+void helpFileWriteFailed(std::int32_t counter) {
+  TSourcePlace place = placeless();
+  place.counter = counter;
+  reportErrorAt(place, "File " + helpFileName + " cannot be written.");
+}
+
+// A run that ends on a collection error tells a refused write of the help
+// file instead, as it would have had the write been made when handed over.
+void settleBeforeCollectionError(int) {
+  TFileBuffer::settleAllWrites();
 }
 
 // Writing the output would empty or garble the file read or written as
@@ -49,7 +64,12 @@ std::unique_ptr<TObjFileStream> createHelpFile(const std::string& helpName) {
       helpName.c_str(), omOut | omBinary, defaultProtection);
   if (help->failed() || !help->fileBuffer()->seekable())
     reportError("File " + helpName + " cannot be created.");
-  help->fileBuffer()->setWriteFailureHandler(helpFileWriteFailed);
+  TFileBuffer& buffer = *help->fileBuffer();
+  buffer.setWriteFailureHandler(helpFileWriteFailed);
+  buffer.setWriteMoment(compiledLine);
+  // The system writes the help file while the next topics are compiled;
+  // without a thread for it the compiler writes it itself.
+  buffer.writeInBackground();
   return help;
 }
 
@@ -88,6 +108,8 @@ void refuseSharedFiles(const std::string& sourceName,
 
 int runCompilation(const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName) {
+  beforeMessage = TFileBuffer::settleAllWrites;
+  setCollectionErrorHandler(settleBeforeCollectionError);
   try {
     return compileFiles(sourceName, helpName, symbolName);
   } catch (const std::bad_alloc&) {

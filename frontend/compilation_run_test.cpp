@@ -126,6 +126,40 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
       << result.out;
 }
 
+// The help file is written while the compile goes on; a refused write still
+// ends the run with the line at which its bytes were handed over, before
+// any message that comes later and before the symbol file gets anything.
+TEST_F(CompilationRun, ARefusedWriteEndsTheRunWhereItWasMade) {
+  // The first 256 KB of the help file are handed over at line 2829.
+  std::string filler;
+  for (int i = 0; i < 300; ++i) {
+    filler += ".topic F" + std::to_string(i) + "\n";
+    for (int j = 0; j < 10; ++j) filler += std::string(99, 'x') + "\n";
+  }
+  struct Case {
+    const char* what;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"nothing after it", ".topic A\nText.\n" + filler},
+      {"a warning after it", ".topic A=5\nText.\n" + filler + ".topic B=5\n"},
+      {"an error after it", ".topic A\nText.\n" + filler + ".topic A\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    testkit::writeFile(dir.file("big.txt"), t.source);
+    testkit::RunResult result =
+        koru({"big.txt", fullDevice("full.HLP"), "big.H"}, "y");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(
+        result.out,
+        banner + "Error: full.HLP(2829): File full.HLP cannot be written.\n");
+    EXPECT_EQ(testkit::readFile(dir.file("big.H")), "");
+    std::filesystem::remove(dir.file("full.HLP"));
+    std::filesystem::remove(dir.file("big.H"));
+  }
+}
+
 // A sanitized binary reserves far more address space than the limit below.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)

@@ -10,10 +10,12 @@ TDiagnosticsForm diagnosticsForm = TDiagnosticsForm::classic;
 std::string sourceFileName;
 std::int32_t sourceLine = 0;
 std::int32_t sourceColumn = 0;
+void (*beforeMessage)() = nullptr;
 
 namespace {
 
 void writeLine(const std::string& line, std::FILE* stream) {
+  if (beforeMessage != nullptr) beforeMessage();
   std::fwrite(line.data(), 1, line.size(), stream);
 }
 

@@ -43,6 +43,11 @@ TSourcePlace placeInLine(std::int32_t index);
 // form still shows the line counter as it stands.
 TSourcePlace placeless();
 
+// Called before each message line is written, when set: the front end
+// settles the output it hands to the system in the background, so that a
+// refused write is told before anything the run did after it.
+extern void (*beforeMessage)();
+
 // Writes one message line. Classic, on standard output:
 //   "<kind>: <helpFileName>(<counter>): <text>"  when counter > 0,
 //   "<kind>: <helpFileName> <text>"              otherwise.

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "objstream/damage_report.h"
-#include "platform/file_handle.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr TDataCheck check("help_store");
 constexpr std::int32_t firstTopicPos = 12;
 
 std::int64_t fileLength(TObjFileStream& stream) {
-  return fileHandleLength(stream.fileBuffer()->handle());
+  return stream.fileBuffer()->fileLength();
 }
 
 // Reads the pointer record at the reader's position, which must hold a new

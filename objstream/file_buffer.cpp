@@ -2,11 +2,23 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace {
 
 // Large enough that a whole topic usually goes out in one write.
 constexpr std::size_t defaultAreaSize = std::size_t{256} * 1024;
+
+// Two blocks: one filled while the other is written, which takes a
+// fraction of the time filling it takes.
+constexpr std::size_t behindBlocks = 2;
+// Output of fewer bytes (a patch of a placeholder, say) is written at once
+// once the blocks before it are: a block kept back for a few bytes would
+// have a run of patches wait for the thread at every one.
+constexpr std::size_t smallestHandOver = 4096;
+
+// The buffers writing in the background.
+TFileBuffer* firstBehind = nullptr;
 
 using traits = std::streambuf::traits_type;
 
@@ -88,11 +100,62 @@ bool TFileBuffer::setBuffer(char* memory, std::size_t length) {
 
 bool TFileBuffer::close() {
   if (!isOpen()) return false;
-  const bool flushed = settle();
+  const bool settled = settle();
+  const bool flushed = stopWritingBehind() && settled;
   const bool closed = fileHandleClose(fd);
-  if (!closed && canWrite) noteWriteFailure();
+  if (!closed && canWrite) noteWriteFailure(moment());
   reset();
   return flushed && closed;
+}
+
+bool TFileBuffer::writeInBackground() {
+  if (behind || !isOpen() || !canWrite || appending || !canSeek) return false;
+  // The caller's area stays the caller's: the blocks are the writer's own.
+  if (hasArea && ownedArea == nullptr) return false;
+  ensureArea();
+  if (areaSize == 0) return false;
+  settle();
+  try {
+    behind = std::make_unique<TWriteBehind>(fd, areaSize, behindBlocks);
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  nextBehind = firstBehind;
+  if (firstBehind != nullptr) firstBehind->previousBehind = this;
+  firstBehind = this;
+  return true;
+}
+
+bool TFileBuffer::stopWritingBehind() {
+  if (!behind) return true;
+  const bool written = settleWrites();
+  behind.reset();
+  if (previousBehind != nullptr) previousBehind->nextBehind = nextBehind;
+  if (nextBehind != nullptr) nextBehind->previousBehind = previousBehind;
+  if (firstBehind == this) firstBehind = nextBehind;
+  nextBehind = previousBehind = nullptr;
+  return written;
+}
+
+bool TFileBuffer::settleWrites() {
+  if (behind) {
+    if (const auto refused = behind->settle()) noteWriteFailure(*refused);
+  }
+  return !failedWrite;
+}
+
+void TFileBuffer::settleAllWrites() {
+  for (TFileBuffer* buffer = firstBehind; buffer != nullptr;
+       buffer = buffer->nextBehind)
+    buffer->settleWrites();
+}
+
+std::int64_t TFileBuffer::fileLength() {
+  if (!isOpen()) return -1;
+  settleWrites();
+  return fileHandleLength(fd);
 }
 
 void TFileBuffer::reset() {
@@ -110,6 +173,7 @@ void TFileBuffer::reset() {
 std::int64_t TFileBuffer::bytesRemaining() {
   if (!isOpen() || !canRead) return 0;
   if (!canSeek) return -1;
+  settleWrites();
   // Nothing written through this buffer changes a file opened for reading
   // only, so its length is asked once.
   if (canWrite || readOnlyLength < 0) readOnlyLength = fileHandleLength(fd);
@@ -143,7 +207,7 @@ bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
   // An appending file puts every write at its end whatever the position.
   const bool ok = (appending || placeHandle()) && fileHandleWrite(fd, data, n);
   if (!ok) {
-    noteWriteFailure();
+    noteWriteFailure(moment());
     filePos += static_cast<std::int64_t>(n);
     handlePos = -1;
     return false;
@@ -160,10 +224,33 @@ bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
 
 bool TFileBuffer::writePending() {
   if (!writing()) return true;
+  if (behind) return handOverPending();
   const auto n = static_cast<std::size_t>(pptr() - pbase());
   const bool ok = n == 0 || writeBytes(pbase(), n);
   setp(area, area + areaSize);
   return ok;
+}
+
+bool TFileBuffer::handOverPending() {
+  char* block = pbase();
+  const auto n = static_cast<std::size_t>(pptr() - block);
+  setp(nullptr, nullptr);
+  if (n >= smallestHandOver) {
+    behind->handOver(block, n, filePos, moment());
+    filePos += static_cast<std::int64_t>(n);
+    return true;
+  }
+  // The writer is idle once settled, so the handle is this thread's.
+  settleWrites();
+  const bool ok = n == 0 || writeBytes(block, n);
+  behind->handOver(block, 0, 0, 0);
+  return ok;
+}
+
+void TFileBuffer::startPutArea() {
+  if (areaSize == 0) return;
+  char* block = behind ? behind->takeBlock() : area;
+  setp(block, block + areaSize);
 }
 
 bool TFileBuffer::settle() {
@@ -179,10 +266,10 @@ bool TFileBuffer::settle() {
   return true;
 }
 
-void TFileBuffer::noteWriteFailure() {
+void TFileBuffer::noteWriteFailure(std::int32_t refusedMoment) {
   if (failedWrite) return;
   failedWrite = true;
-  if (failureHandler != nullptr) failureHandler();
+  if (failureHandler != nullptr) failureHandler(refusedMoment);
 }
 
 TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
@@ -190,7 +277,7 @@ TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
   if (!writing()) {
     settle();
     ensureArea();
-    if (areaSize > 0) setp(area, area + areaSize);
+    startPutArea();
   }
   if (traits::eq_int_type(c, traits::eof())) {
     return writePending() ? traits::not_eof(c) : traits::eof();
@@ -199,7 +286,10 @@ TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
     const char byte = traits::to_char_type(c);
     return writeBytes(&byte, 1) ? c : traits::eof();
   }
-  if (pptr() == epptr()) writePending();
+  if (pptr() == epptr()) {
+    writePending();
+    if (!writing()) startPutArea();
+  }
   *pptr() = traits::to_char_type(c);
   pbump(1);
   return c;
@@ -209,6 +299,7 @@ TFileBuffer::int_type TFileBuffer::underflow() {
   if (!isOpen() || !canRead) return traits::eof();
   if (reading() && inNext < inEnd) return traits::to_int_type(*inNext);
   settle();
+  settleWrites();
   ensureArea();
   if (!placeHandle()) return traits::eof();
   char* into = areaSize > 0 ? area : &oneByte;
@@ -256,7 +347,7 @@ TFileBuffer::pos_type TFileBuffer::seekoff(off_type offset,
   std::int64_t target = offset;
   if (way == std::ios_base::cur) target += position();
   if (way == std::ios_base::end) {
-    const std::int64_t length = fileHandleLength(fd);
+    const std::int64_t length = fileLength();
     if (length < 0) return refused;
     target += length;
   }
@@ -283,7 +374,8 @@ TFileBuffer::pos_type TFileBuffer::seekpos(pos_type position,
 }
 
 int TFileBuffer::sync() {
-  return writePending() ? 0 : -1;
+  const bool handed = writePending();
+  return handed && (!behind || settleWrites()) ? 0 : -1;
 }
 
 std::streamsize TFileBuffer::showmanyc() {

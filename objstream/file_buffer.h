@@ -5,6 +5,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "objstream/write_behind.h"
 #include "platform/file_handle.h"
 
 // Open-mode bits (a bit set; callers pass numbers).
@@ -21,9 +22,14 @@ inline constexpr int omBinary = 0x80;     // bytes pass unchanged
 inline constexpr int readOnlyProtection = 0x100;
 inline constexpr int defaultProtection = 0x180;
 
+// What the owner records of the moment output is handed to the system (the
+// line being compiled, say), to be given back with a refusal of it.
+using TWriteMoment = std::int32_t (*)();
+
 // Called once, on the first write, flush or close of a file buffer that the
-// system refused (disk full, I/O error).
-using TWriteFailureHandler = void (*)();
+// system refused (disk full, I/O error), with the moment the refused bytes
+// were handed over (0 without a moment function).
+using TWriteFailureHandler = void (*)(std::int32_t moment);
 
 // A buffered file over an OS file handle, with one position for reading and
 // writing. Output is kept in the buffer area and handed to the file in one
@@ -33,6 +39,12 @@ using TWriteFailureHandler = void (*)();
 // it. A tell, or a seek to the current position, hands nothing over. The
 // handle's own position is moved only when it differs from where the next
 // transfer must go.
+//
+// Writing in the background (writeInBackground), the buffer hands its area
+// to a writer thread at those same points instead and goes on in another
+// one; a refused write is then told at the next point where the file's
+// state counts: a read, a seek to the end, bytesRemaining, fileLength,
+// sync, settleWrites, close, or settleAllWrites.
 //
 // Without a file, or on a side the file was not opened for, writes are
 // dropped and reads meet end of data at once.
@@ -89,8 +101,28 @@ class TFileBuffer : public std::streambuf {
   void setWriteFailureHandler(TWriteFailureHandler handler) {
     failureHandler = handler;
   }
-  // Whether the system refused a write, flush or close of this buffer.
+  // Gives the failure handler the moments of the writes.
+  void setWriteMoment(TWriteMoment function) { momentOf = function; }
+  // Whether the system refused a write, flush or close of this buffer (in
+  // the background: as far as settled).
   bool writeFailed() const { return failedWrite; }
+
+  // Hands output to a writer thread from now on, so that what the system
+  // spends on writing it overlaps the caller's work. Only a seekable file
+  // open for writing, not appending, and with an area of its own or none
+  // yet; false (writing on as before) for another one or when no thread
+  // can be started. The buffer is then used from one thread only.
+  bool writeInBackground();
+  // Waits until the output handed over is written and tells a refusal
+  // found; false when a write was refused.
+  bool settleWrites();
+  // Settles every buffer that writes in the background; a program calls it
+  // before it tells the user anything, so that a refused write is told
+  // before what the program did after it.
+  static void settleAllWrites();
+  // The file's length once the output handed over is written, or -1.
+  // Output still in the area is not counted: a seek or sync hands it over.
+  std::int64_t fileLength();
 
  protected:
   int_type overflow(int_type c) override;
@@ -111,8 +143,15 @@ class TFileBuffer : public std::streambuf {
   // Hands the bytes to the file at filePos and moves past them; false when
   // the system refused them (they are dropped).
   bool writeBytes(const char* data, std::size_t n);
-  // Hands pending output to the file and empties the put area.
+  // Hands pending output to the file and empties the put area (leaving
+  // none in the background).
   bool writePending();
+  // writePending in the background.
+  bool handOverPending();
+  // Makes the put area, of a free block in the background.
+  void startPutArea();
+  // The moment of the owner's function, or 0.
+  std::int32_t moment() const { return momentOf == nullptr ? 0 : momentOf(); }
   // Leaves read or write mode: output is written, input dropped; the area
   // then starts at the current position.
   bool settle();
@@ -123,7 +162,10 @@ class TFileBuffer : public std::streambuf {
   bool reading() const { return inBegin != nullptr; }
   void dropInput() { inBegin = inNext = inEnd = nullptr; }
   // Records a refused write and tells the handler the first time.
-  void noteWriteFailure();
+  void noteWriteFailure(std::int32_t refusedMoment);
+  // Stops the writer thread once its output is written; false when a write
+  // was refused.
+  bool stopWritingBehind();
   // Starts the file's state after a successful open or attach.
   void adopt(TFileHandle handle, const TFileAccess& access, std::int64_t start);
   void reset();
@@ -150,5 +192,12 @@ class TFileBuffer : public std::streambuf {
   std::int64_t handlePos = -1;  // the handle's position, -1 when unknown
 
   TWriteFailureHandler failureHandler = nullptr;
+  TWriteMoment momentOf = nullptr;
   bool failedWrite = false;
+
+  // The writer thread when writing in the background, and the buffers
+  // that do, linked for settleAllWrites.
+  std::unique_ptr<TWriteBehind> behind;
+  TFileBuffer* nextBehind = nullptr;
+  TFileBuffer* previousBehind = nullptr;
 };

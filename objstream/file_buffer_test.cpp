@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,7 +248,7 @@ TEST(FileBuffer, AppendingHandleWritesAtTheEnd) {
 }
 
 int failures = 0;
-void countFailure() {
+void countFailure(std::int32_t) {
   ++failures;
 }
 
@@ -273,6 +275,145 @@ TEST(FileBuffer, RefusedWritesReachTheHandlerOnce) {
     put(buffer, "lost in close");
   }
   EXPECT_EQ(failures, 1);
+}
+
+// What a file buffer gives and leaves when it writes, seeks back to patch
+// a few bytes and to rewrite more than a few, asks the length, reads back
+// and closes; the same in the background as written in turn.
+struct TWriteTrace {
+  std::string lengths;
+  std::string readBack;
+  std::string file;
+};
+TWriteTrace traceWrites(bool background) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("w");
+  TFileBuffer buffer;
+  TWriteTrace trace;
+  const auto length = [&] {
+    trace.lengths += std::to_string(buffer.fileLength()) + " ";
+  };
+  EXPECT_TRUE(buffer.open(path.c_str(), omIn | omOut, defaultProtection));
+  EXPECT_EQ(background && buffer.writeInBackground(), background);
+  std::string text;
+  for (int i = 0; i < 700000; ++i) text += static_cast<char>('a' + i % 23);
+  put(buffer, text);  // more than two areas
+  buffer.pubseekpos(10);
+  put(buffer, "PQ");
+  buffer.pubseekpos(270000);
+  put(buffer, std::string(5000, '#'));
+  length();
+  buffer.pubseekoff(0, std::ios_base::end);
+  put(buffer, "end");
+  buffer.pubseekpos(0);
+  length();
+  buffer.pubseekpos(699990);
+  trace.readBack = drain(buffer);
+  put(buffer, "!");
+  EXPECT_EQ(buffer.pubsync(), 0);
+  length();
+  EXPECT_TRUE(buffer.close());
+  EXPECT_FALSE(buffer.writeFailed());
+  trace.file = readFile(path);
+  return trace;
+}
+
+TEST(FileBuffer, WritingInTheBackgroundLeavesTheSameFile) {
+  const TWriteTrace inTurn = traceWrites(false);
+  const TWriteTrace behind = traceWrites(true);
+  EXPECT_EQ(behind.lengths, "700000 700003 700004 ");
+  EXPECT_EQ(behind.lengths, inTurn.lengths);
+  EXPECT_EQ(behind.readBack, "ijklmnopqrend");
+  EXPECT_EQ(behind.readBack, inTurn.readBack);
+  EXPECT_EQ(behind.file.size(), 700004u);
+  EXPECT_TRUE(behind.file == inTurn.file);
+}
+
+TEST(FileBuffer, OnlyAFileToRepositionGetsWrittenInTheBackground) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("x");
+  TFileBuffer closed;
+  EXPECT_FALSE(closed.writeInBackground());
+  TFileBuffer reading;
+  writeFile(path, "abc");
+  ASSERT_TRUE(reading.open(path.c_str(), omIn, defaultProtection));
+  EXPECT_FALSE(reading.writeInBackground());
+  TFileBuffer appending;
+  ASSERT_TRUE(appending.open(path.c_str(), omAppend, defaultProtection));
+  EXPECT_FALSE(appending.writeInBackground());
+  TFileBuffer callersArea;
+  char area[64];
+  ASSERT_TRUE(callersArea.setBuffer(area, sizeof area));
+  ASSERT_TRUE(callersArea.open(dir.file("y").c_str(), omOut, 0));
+  EXPECT_FALSE(callersArea.writeInBackground());
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  TFileBuffer pipeEnd;
+  ASSERT_TRUE(pipeEnd.attach(ends[1]));
+  EXPECT_FALSE(pipeEnd.writeInBackground());
+  TFileBuffer twice;
+  ASSERT_TRUE(twice.open(dir.file("z").c_str(), omOut, defaultProtection));
+  EXPECT_TRUE(twice.writeInBackground());
+  EXPECT_FALSE(twice.writeInBackground());
+}
+
+std::int32_t currentMoment = 0;
+std::int32_t momentNow() {
+  return currentMoment;
+}
+std::vector<std::int32_t> refusedMoments;
+void noteRefusal(std::int32_t moment) {
+  refusedMoments.push_back(moment);
+}
+
+// A refusal is told once, at the next point that settles, with the moment
+// the refused output was handed over; the writes after it are dropped.
+TEST(FileBuffer, RefusedWritesInTheBackgroundAreToldWithTheirMoment) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  using Moments = std::vector<std::int32_t>;
+  // Each point that settles, and what it gives.
+  const std::pair<const char*, std::function<void(TFileBuffer&)>> points[] = {
+      {"settleWrites", [](TFileBuffer& b) { EXPECT_FALSE(b.settleWrites()); }},
+      {"settleAllWrites", [](TFileBuffer&) { TFileBuffer::settleAllWrites(); }},
+      {"sync", [](TFileBuffer& b) { EXPECT_EQ(b.pubsync(), -1); }},
+      {"fileLength", [](TFileBuffer& b) { b.fileLength(); }},
+      {"close", [](TFileBuffer& b) { EXPECT_FALSE(b.close()); }},
+  };
+  for (const auto& [name, settle] : points) {
+    SCOPED_TRACE(name);
+    refusedMoments.clear();
+    TFileBuffer buffer;
+    buffer.setWriteFailureHandler(noteRefusal);
+    buffer.setWriteMoment(momentNow);
+    ASSERT_TRUE(buffer.open("/dev/full", omOut, defaultProtection));
+    ASSERT_TRUE(buffer.writeInBackground());
+    currentMoment = 1;
+    put(buffer, std::string(300000, 'x'));  // hands over the first area
+    currentMoment = 2;
+    put(buffer, std::string(300000, 'y'));
+    currentMoment = 3;
+    settle(buffer);
+    EXPECT_EQ(refusedMoments, Moments{1});
+    EXPECT_TRUE(buffer.writeFailed());
+    buffer.close();
+    EXPECT_EQ(refusedMoments, Moments{1});
+  }
+}
+
+// A patch of a few bytes goes out at once, with the moment it is made.
+TEST(FileBuffer, APatchRefusedInTheBackgroundIsToldAtOnce) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  refusedMoments.clear();
+  TFileBuffer buffer;
+  buffer.setWriteFailureHandler(noteRefusal);
+  buffer.setWriteMoment(momentNow);
+  ASSERT_TRUE(buffer.open("/dev/full", omOut, defaultProtection));
+  ASSERT_TRUE(buffer.writeInBackground());
+  currentMoment = 7;
+  put(buffer, "PQ");
+  buffer.pubseekpos(0);
+  EXPECT_EQ(refusedMoments, std::vector<std::int32_t>{7});
 }
 
 TEST(FileBuffer, NoFileMeansDroppedWritesAndEndOfData) {

@@ -255,7 +255,7 @@ TEST(ObjFileStream, LengthAfterASeekIncludesEverythingWritten) {
 }
 
 int failures = 0;
-void countFailure() {
+void countFailure(std::int32_t) {
   ++failures;
 }
 

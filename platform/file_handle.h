@@ -46,6 +46,12 @@ std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n);
 // Writes all n bytes, continuing after partial writes; false on error.
 bool fileHandleWrite(TFileHandle handle, const void* data, std::size_t n);
 
+// Writes all n bytes at the offset, leaving the handle's position where it
+// is, so that another thread may write through the same handle meanwhile;
+// false on error.
+bool fileHandleWriteAt(TFileHandle handle, const void* data, std::size_t n,
+                       std::int64_t offset);
+
 // Moves the handle's position; the new position, or -1.
 std::int64_t fileHandleSeek(TFileHandle handle, std::int64_t offset,
                             TFileOrigin origin);

@@ -79,6 +79,20 @@ bool fileHandleWrite(TFileHandle handle, const void* data, std::size_t n) {
   return true;
 }
 
+bool fileHandleWriteAt(TFileHandle handle, const void* data, std::size_t n,
+                       std::int64_t offset) {
+  const char* next = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = pwrite(handle, next, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    next += put;
+    n -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
 std::int64_t fileHandleSeek(TFileHandle handle, std::int64_t offset,
                             TFileOrigin origin) {
   const int whence = origin == TFileOrigin::begin     ? SEEK_SET

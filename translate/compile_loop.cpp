@@ -112,6 +112,9 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   contextOwners.clear();
   while (!sourceFinished(source)) compileTopic(source, *store);
   restoreUnresolved(*store->backingStream);
+  // A refused write of the help file ends the run before the symbol file
+  // gets anything.
+  store->backingStream->fileBuffer()->settleWrites();
   writeSymbols(symbols);
   store.reset();
   theNameScan = nullptr;

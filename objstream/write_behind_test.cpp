@@ -1,0 +1,80 @@
+#include "objstream/write_behind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+TFileHandle createFile(const std::string& path) {
+  TFileOpenRequest request;
+  request.write = true;
+  request.create = true;
+  request.truncate = true;
+  return fileHandleOpen(path.c_str(), request);
+}
+
+// Fills a block taken from the writer with the text and hands it over.
+void handOverText(TWriteBehind& writer, const std::string& text,
+                  std::int64_t offset, std::int32_t moment) {
+  char* block = writer.takeBlock();
+  std::memcpy(block, text.data(), text.size());
+  writer.handOver(block, text.size(), offset, moment);
+}
+
+TEST(WriteBehind, BlocksAreWrittenInTheOrderHandedOver) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("f");
+  const TFileHandle file = createFile(path);
+  ASSERT_NE(file, invalidFileHandle);
+  {
+    TWriteBehind writer(file, 16, 2);
+    handOverText(writer, "0123456789", 0, 1);
+    handOverText(writer, "abcdef", 6, 2);  // over the end of the first
+    handOverText(writer, "XY", 2, 3);
+    handOverText(writer, "!", 12, 4);  // past the end: a gap of zeros
+    EXPECT_FALSE(writer.settle().has_value());
+    EXPECT_EQ(testkit::readFile(path), std::string("01XY45abcdef!", 13));
+    handOverText(writer, "end", 13, 5);
+  }  // the destructor waits for the last one
+  EXPECT_EQ(testkit::readFile(path), "01XY45abcdef!end");
+  fileHandleClose(file);
+}
+
+TEST(WriteBehind, ARefusalIsToldOnceAndDropsTheBlocksAfterIt) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("f");
+  const TFileHandle file = createFile(path);
+  ASSERT_NE(file, invalidFileHandle);
+  TWriteBehind writer(file, 16, 2);
+  handOverText(writer, "kept", 0, 1);
+  handOverText(writer, "refused", -1, 2);  // no file has a position -1
+  handOverText(writer, "dropped", 4, 3);
+  EXPECT_EQ(writer.settle(), std::optional<std::int32_t>(2));
+  EXPECT_FALSE(writer.settle().has_value());
+  handOverText(writer, "dropped too", 4, 4);
+  EXPECT_FALSE(writer.settle().has_value());
+  EXPECT_EQ(testkit::readFile(path), "kept");
+  fileHandleClose(file);
+}
+
+TEST(WriteBehind, ABlockGivenBackIsTakenAgain) {
+  testkit::ScopedTempDir dir;
+  const TFileHandle file = createFile(dir.file("f"));
+  ASSERT_NE(file, invalidFileHandle);
+  TWriteBehind writer(file, 16, 2);
+  EXPECT_EQ(writer.blockSize(), 16u);
+  char* first = writer.takeBlock();
+  char* second = writer.takeBlock();
+  EXPECT_NE(first, second);
+  writer.handOver(second, 0, 0, 0);
+  EXPECT_EQ(writer.takeBlock(), second);
+  writer.handOver(first, 0, 0, 0);
+  writer.handOver(second, 0, 0, 0);
+  fileHandleClose(file);
+}
+
+}  // namespace
