@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -21,7 +21,7 @@ TFileHandle createFile(const std::string& path) {
 void handOverText(TWriteBehind& writer, const std::string& text,
                   std::int64_t offset, std::int32_t moment) {
   char* block = writer.takeBlock();
-  std::memcpy(block, text.data(), text.size());
+  std::copy(text.begin(), text.end(), block);
   writer.handOver(block, text.size(), offset, moment);
 }
 
