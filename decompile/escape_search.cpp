@@ -1,206 +1,215 @@
 #include "decompile/escape_search.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <bitset>
+#include <functional>
+
+#include "decompile/reference_scan.h"
 
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
 constexpr char boundBlank = '\xff';
 
-struct TNoted {
-  std::size_t offset = 0;
-  std::size_t span = 0;
-  std::string target;
-};
+// Tries taken for one piece of text before it is given up on, so that text
+// no source gives costs a bounded time and memory.
+constexpr std::size_t tryBudget = 100000;
 
-// koru's reference scan over one line, as far as the bytes so far decide
-// it: it stops at a brace whose reference they do not close yet.
-struct TScan {
-  std::string line;
-  std::vector<std::size_t> places;  // the source byte of each line byte
-  std::vector<bool> linked;         // inside a reference's text
+// A try: a source, kept as the move that extends the try before it, and
+// the scan of it. Its line is the text up to `settled`, where it may
+// still change, and from there its tail, kept with those of all tries.
+struct TTry {
+  std::size_t tailAt = 0;
+  std::size_t tailSize = 0;
+  std::size_t settled = 0;
   std::size_t search = 0;
-  std::vector<TNoted> notes;
-  std::size_t waiting = npos;  // the brace it stopped at
-  std::size_t fed = 0;         // source bytes so far
+  std::size_t waiting = npos;
+  std::size_t noted = 0;
+  std::size_t fed = 0;  // source bytes
+  // The line's last byte is the source's last one: the source can end here.
+  bool ends = false;
+  std::size_t before = npos;
+  std::string_view move;
 };
 
-// Adds source bytes to the line and runs the scan on as far as they
-// decide it: from where it stopped, which gives what a scan of the whole
-// source gives, since it only ever stops for want of bytes.
-void feed(TScan& scan, std::string_view bytes) {
-  scan.line += bytes;
-  for (std::size_t k = 0; k < bytes.size(); ++k)
-    scan.places.push_back(scan.fed + k);
-  scan.fed += bytes.size();
-  scan.linked.resize(scan.line.size(), false);
-  scan.waiting = npos;
-  const auto erase = [&](std::size_t at, std::size_t count) {
-    const auto from = static_cast<std::ptrdiff_t>(at);
-    const auto to = static_cast<std::ptrdiff_t>(at + count);
-    scan.line.erase(at, count);
-    scan.places.erase(scan.places.begin() + from, scan.places.begin() + to);
-    scan.linked.erase(scan.linked.begin() + from, scan.linked.begin() + to);
-  };
-  std::string& line = scan.line;
-  for (;;) {
-    const std::size_t p = line.find('{', scan.search);
-    if (p == npos) break;
-    if (p + 1 < line.size() && line[p + 1] == '{') {
-      erase(p + 1, 1);
-      scan.search = p + 2;
-      continue;
-    }
-    const std::size_t close =
-        p + 1 < line.size() ? line.find('}', p + 1) : npos;
-    if (close == npos) {
-      scan.waiting = p;
-      break;
-    }
-    const std::size_t colon = line.find(':', p + 1);
-    std::size_t span = close - p - 1;
-    std::string target = line.substr(p + 1, span);
-    if (colon != npos && colon < close) {
-      span = colon - p - 1;
-      target = line.substr(colon + 1, close - colon - 1);
-      erase(p + 1 + span, close - (p + 1 + span));
-    }
-    scan.notes.push_back({p, span, std::move(target)});
-    for (std::size_t k = p + 1; k < p + 1 + span; ++k) {
-      if (line[k] == ' ') line[k] = boundBlank;
-      scan.linked[k] = true;
-    }
-    erase(p + 1 + span, 1);
-    erase(p, 1);
-    scan.search = p + span >= 1 ? p + span - 1 : 0;
-  }
-}
+struct TQueued {
+  std::size_t rank;
+  std::size_t fed;
+  std::size_t index;
+};
 
-class TSearch {
+class TSearch : public TNoteCheck {
  public:
   TSearch(std::string_view paragraph, std::span<const TReference> references,
           const TTargetNames& targets)
       : text(paragraph),
         wanted(references),
         names(targets),
-        bracesAfter(paragraph.size() + 1, 0) {
+        bracesAfter(paragraph.size() + 1, 0),
+        longest(3 * paragraph.size() + 16 * references.size() + 16) {
     for (std::size_t i = text.size(); i-- > 0;)
       bracesAfter[i] = bracesAfter[i + 1] + (text[i] == '{' ? 1 : 0);
+    for (const TReference& r : wanted) closings.push_back(closing(r));
   }
 
-  // Short first: the tries wait in a heap by their length plus twice the
-  // least that a whole source from them still needs, so the first whole
-  // one is close to the shortest the moves reach, and found in far fewer
-  // tries than by their length alone. A longer source than koru read
-  // could pass a line's 255 characters. False after `budget` tries.
+  // Shortest first: the tries wait by their length plus the least that a
+  // whole source from them still needs, which never overstates it, so the
+  // first whole one taken is as short as any the moves reach, and a line
+  // koru read within its 255 characters comes back within them. Of tries
+  // with the same scan only the shortest goes on. False after `budget`
+  // tries taken, or when none is left.
   bool shortest(TFoundSource& found, std::size_t budget) {
-    seen.clear();
-    const auto later = [this](const TTry& a, const TTry& b) {
-      const std::size_t least = rank(a), other = rank(b);
-      return least != other ? least > other : a.order < b.order;
+    tries.assign(1, TTry{});
+    tails.clear();
+    slots.assign(64, npos);
+    used = 0;
+    slotOf(tries[0]) = 0;
+    std::vector<TQueued> queue{{rank(tries[0]), 0, 0}};
+    const auto later = [](const TQueued& a, const TQueued& b) {
+      if (a.rank != b.rank) return a.rank > b.rank;
+      if (a.fed != b.fed) return a.fed < b.fed;
+      return a.index < b.index;
     };
-    std::vector<TTry> heap;
-    heap.push_back({});
-    std::size_t made = 0;
-    const std::size_t longest = 3 * text.size() + 16 * wanted.size() + 16;
-    for (std::size_t tried = 0; tried < budget && !heap.empty(); ++tried) {
-      std::pop_heap(heap.begin(), heap.end(), later);
-      TTry current = std::move(heap.back());
-      heap.pop_back();
-      std::vector<std::string> moves;
-      if (judge(current.scan, moves)) {
-        take(current.scan, std::move(current.source), found);
+    TReferenceScan scan;
+    std::string line;
+    std::vector<std::string_view> moves;
+    for (std::size_t taken = 0; !queue.empty();) {
+      std::pop_heap(queue.begin(), queue.end(), later);
+      const std::size_t index = queue.back().index;
+      queue.pop_back();
+      const TTry current = tries[index];
+      if (slotOf(current) != index) continue;  // a shorter one has its scan
+      if (current.ends && whole(current)) {
+        take(index, found);
         return true;
       }
-      for (const std::string& move : moves) {
-        if (current.scan.fed + move.size() > longest) continue;
-        TTry next{current.scan, current.source + move, ++made};
-        feed(next.scan, move);
-        heap.push_back(std::move(next));
-        std::push_heap(heap.begin(), heap.end(), later);
+      if (++taken > budget) return false;
+      line.assign(text.substr(0, current.settled));
+      line += tailOf(current);
+      movesFrom(current, moves);
+      for (const std::string_view move : moves) {
+        if (current.fed + move.size() > longest) continue;
+        scan.line = line;
+        scan.search = current.search;
+        scan.waiting = current.waiting;
+        scan.noted = current.noted;
+        TTry next;
+        if (!feedScan(scan, move, current.fed, *this) ||
+            !judge(scan, next.settled))
+          continue;
+        next.tailAt = tails.size();
+        next.tailSize = scan.line.size() - next.settled;
+        tails.append(scan.line, next.settled);
+        next.search = scan.search;
+        next.waiting = scan.waiting;
+        next.noted = scan.noted;
+        next.fed = current.fed + move.size();
+        // One byte added and nothing taken out: it is the line's last.
+        next.ends = move.size() == 1 && scan.line.size() == line.size() + 1;
+        next.before = index;
+        next.move = move;
+        std::size_t& slot = slotOf(next);
+        if (slot != npos && tries[slot].fed <= next.fed) {
+          tails.resize(next.tailAt);
+          continue;
+        }
+        if (slot == npos) ++used;
+        slot = tries.size();
+        queue.push_back({rank(next), next.fed, tries.size()});
+        tries.push_back(next);
+        std::push_heap(queue.begin(), queue.end(), later);
       }
     }
     return false;
   }
 
-  // Depth first: soon through or given up, but the source it finds may be
-  // longer than needed.
-  bool deep(TFoundSource& found, std::size_t budget) {
-    seen.clear();
-    // Depth first over the bytes to add, without recursion: each frame
-    // holds the scan of the source it extends and the moves left.
-    struct TFrame {
-      TScan scan;
-      std::vector<std::string> moves;
-      std::size_t next = 0;
-    };
-    std::vector<TFrame> frames;
-    std::string source;
-    TScan scan;
-    const std::size_t longest = 3 * text.size() + 16 * wanted.size() + 16;
-    for (std::size_t tried = 0; tried < budget; ++tried) {
-      std::vector<std::string> moves;
-      if (judge(scan, moves)) {
-        take(scan, std::move(source), found);
-        return true;
-      }
-      if (!moves.empty() && scan.fed < longest)
-        frames.push_back({std::move(scan), std::move(moves)});
-      for (;;) {
-        if (frames.empty()) return false;
-        TFrame& frame = frames.back();
-        if (frame.next < frame.moves.size()) {
-          const std::string& move = frame.moves[frame.next++];
-          source.resize(frame.scan.fed);
-          source += move;
-          scan = frame.scan;
-          feed(scan, move);
-          break;
-        }
-        frames.pop_back();
-      }
-    }
-    return false;
+  bool accepts(std::size_t noted, std::size_t offset, std::size_t span,
+               std::string_view target) const override {
+    if (noted == wanted.size()) return false;
+    const TReference& r = wanted[noted];
+    return static_cast<std::int64_t>(offset) == r.offset &&
+           static_cast<int>(span) == r.span && targetFits(r, target);
   }
 
  private:
-  struct TTry {
-    TScan scan;
-    std::string source;
-    std::size_t order = 0;  // among tries of one rank, the newest first
-  };
+  std::string_view tailOf(const TTry& t) const {
+    return std::string_view(tails).substr(t.tailAt, t.tailSize);
+  }
 
-  void take(const TScan& scan, std::string source, TFoundSource& found) const {
-    found.bytes = std::move(source);
+  // The source of the try, scanned once more for where its bytes go.
+  void take(std::size_t index, TFoundSource& found) const {
+    std::vector<std::string_view> moves;
+    for (std::size_t at = index; tries[at].before != npos;
+         at = tries[at].before)
+      moves.push_back(tries[at].move);
+    found.bytes.clear();
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+      found.bytes += *move;
+    TReferenceScan scan;
+    TScanPlaces places;
+    feedScan(scan, found.bytes, 0, *this, &places);
     found.places.assign(text.size(), npos);
     for (std::size_t i = 0; i < text.size(); ++i)
-      if (!scan.linked[i]) found.places[i] = scan.places[i];
+      if (!places.linked[i]) found.places[i] = places.source[i];
   }
 
-  // The try's length and twice what a whole source from it still needs at
-  // least: each source byte adds at most one byte to the line, and each
-  // reference the scan notes takes at least its two braces out of it.
+  bool whole(const TTry& t) const {
+    return t.waiting == npos && t.noted == wanted.size() && !text.empty() &&
+           t.settled + t.tailSize == text.size() &&
+           text.substr(t.settled) == tailOf(t);
+  }
+
+  // What tells tries apart: their scans, and whether they can end.
+  bool sameScan(const TTry& a, const TTry& b) const {
+    return a.settled == b.settled && a.search == b.search &&
+           a.waiting == b.waiting && a.noted == b.noted && a.ends == b.ends &&
+           tailOf(a) == tailOf(b);
+  }
+
+  std::size_t hashOf(const TTry& t) const {
+    std::size_t h = std::hash<std::string_view>{}(tailOf(t));
+    for (const std::size_t n : {t.settled, t.search, t.waiting, t.noted,
+                                static_cast<std::size_t>(t.ends)})
+      h = (h ^ n) * 0x100000001b3;
+    return h;
+  }
+
+  // The table entry for the try's scan: the shortest try with it so far,
+  // or npos for none yet (open addressing, kept at most half full).
+  std::size_t& slotOf(const TTry& t) {
+    if (2 * (used + 1) > slots.size()) {
+      std::vector<std::size_t> old(2 * slots.size(), npos);
+      old.swap(slots);
+      for (const std::size_t index : old)
+        if (index != npos) place(tries[index]) = index;
+    }
+    return place(t);
+  }
+
+  std::size_t& place(const TTry& t) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = hashOf(t) & mask;; at = (at + 1) & mask)
+      if (slots[at] == npos || sameScan(tries[slots[at]], t)) return slots[at];
+  }
+
+  // The try's length and the least that a whole source from it still
+  // needs: each source byte adds at most one byte to the line, each
+  // reference the scan notes takes at least its two braces out of it, and
+  // each needs a closing brace still to come.
   std::size_t rank(const TTry& t) const {
-    const std::size_t shown = t.scan.line.size();
-    const std::size_t needed =
-        (text.size() > shown ? text.size() - shown : 0) +
-        2 * (wanted.size() - std::min(wanted.size(), t.scan.notes.size()));
-    return t.source.size() + 2 * needed;
+    const std::size_t shown = t.settled + t.tailSize;
+    const std::size_t left = wanted.size() - t.noted;
+    const std::size_t grown = text.size() + 2 * left;
+    return t.fed + std::max(left, grown > shown ? grown - shown : 0);
   }
 
-  bool targetFits(const TReference& r, const std::string& target) const {
+  bool targetFits(const TReference& r, std::string_view target) const {
     if (r.target == placeholderTarget) return !names.defines(target);
     const std::span<const std::string> all = names.namesOf(r.target);
     return std::find(all.begin(), all.end(), target) != all.end();
   }
 
-  std::size_t bracesFrom(std::size_t at) const {
-    return static_cast<std::size_t>(std::count(
-        text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '{'));
-  }
-
-  // The closing of the next wanted reference through a name of its number.
+  // The closing of a wanted reference through a name of its number.
   std::string closing(const TReference& r) const {
     if (r.target == placeholderTarget) return ":}";
     const std::span<const std::string> all = names.namesOf(r.target);
@@ -214,41 +223,34 @@ class TSearch {
     return any ? ":" + best + "}" : "";
   }
 
-  // True when the source is whole; otherwise the bytes worth adding to it,
-  // none when it cannot become one.
-  bool judge(const TScan& scan, std::vector<std::string>& moves) {
-    if (scan.notes.size() > wanted.size()) return false;
-    for (std::size_t n = 0; n < scan.notes.size(); ++n) {
-      const TNoted& noted = scan.notes[n];
-      const TReference& r = wanted[n];
-      if (static_cast<std::int64_t>(noted.offset) != r.offset ||
-          static_cast<int>(noted.span) != r.span ||
-          !targetFits(r, noted.target))
-        return false;
-    }
-    // Braces at the end, or before a reference begun, may still be taken
-    // up; what is before them stays.
-    std::size_t settled = scan.line.find_last_not_of(
-        '{', scan.waiting == npos ? npos : scan.waiting);
+  // False when the scan cannot become that of a whole source; otherwise
+  // where the line may still change from. Braces at the end, or before a
+  // reference begun, may still be taken up; what is before them stays,
+  // as the scan steps back over braces only.
+  bool judge(const TReferenceScan& scan, std::size_t& settled) const {
+    const std::string& line = scan.line;
+    settled = line.find_last_not_of('{', scan.waiting);
     settled = settled == npos ? 0 : settled + 1;
     if (settled > text.size() ||
-        scan.line.compare(0, settled, text.substr(0, settled)) != 0)
+        line.compare(0, settled, text, 0, settled) != 0)
       return false;
-    if (scan.waiting != npos && scan.waiting + 1 < scan.line.size()) {
+    if (scan.waiting != npos && scan.waiting + 1 < line.size()) {
       // A reference begun: it must be the next one wanted, where wanted,
-      // with its text so far, save for braces that steps back may take up
-      // again. Its colon and target come in one move.
-      if (scan.notes.size() == wanted.size()) return false;
-      const TReference& r = wanted[scan.notes.size()];
+      // with its text so far, save for the braces at its end, which steps
+      // back may take up again. Its colon and target come in one move.
+      if (scan.noted == wanted.size()) return false;
+      const TReference& r = wanted[scan.noted];
       const std::string_view body =
-          std::string_view(scan.line).substr(scan.waiting + 1);
+          std::string_view(line).substr(scan.waiting + 1);
       if (static_cast<std::int64_t>(scan.waiting) != r.offset ||
           body.size() > static_cast<std::size_t>(r.span))
         return false;
+      const std::size_t kept = body.find_last_not_of('{');
       for (std::size_t k = 0; k < body.size(); ++k) {
         const std::size_t at = scan.waiting + k;
         const char shown = at < text.size() ? text[at] : '\0';
-        if (body[k] == '{') continue;
+        if (body[k] == '{' && (kept == npos || k > kept)) continue;
+        if (body[k] == '{' && shown == '{') continue;
         // A reference's blanks are stored as byte 255; a stored blank
         // comes from no reference.
         const bool fits = shown == boundBlank
@@ -260,45 +262,49 @@ class TSearch {
     }
     // Braces that wait to be taken up or to stay: no more than the text
     // has left and the references left can take.
-    const auto braces = static_cast<std::size_t>(
-        std::count(scan.line.begin() + static_cast<std::ptrdiff_t>(settled),
-                   scan.line.end(), '{'));
-    if (braces > bracesFrom(settled) + wanted.size() - scan.notes.size() + 1)
-      return false;
-    // Nothing may follow the text's last character, which ends its last
-    // line.
-    if (scan.waiting == npos && scan.notes.size() == wanted.size() &&
-        scan.line == text && !text.empty() &&
-        scan.places.back() + 1 == scan.fed)
-      return true;
-    std::string key =
-        std::to_string(settled) + ":" + std::to_string(scan.notes.size()) +
-        ":" + std::to_string(scan.search) + ":" + std::to_string(scan.waiting) +
-        ":" + scan.line.substr(settled);
-    if (!seen.insert(std::move(key)).second) return false;
-    const auto add = [&](std::string move) {
-      if (std::find(moves.begin(), moves.end(), move) == moves.end())
-        moves.push_back(std::move(move));
-    };
-    const std::size_t tail = scan.line.size() - settled;
-    for (std::size_t j = settled; j < text.size() && j <= settled + tail; ++j) {
-      if (text[j] != '{') add(std::string(1, text[j]));
-      if (text[j] == boundBlank) add(" ");
+    const auto braces = static_cast<std::size_t>(std::count(
+        line.begin() + static_cast<std::ptrdiff_t>(settled), line.end(), '{'));
+    return braces <= bracesAfter[settled] + wanted.size() - scan.noted + 1;
+  }
+
+  // The bytes worth adding to the try: a character of the text that the
+  // byte can become, at the end of the line or where it is once steps back
+  // have taken up braces before it (and the brace of a reference begun),
+  // or a brace, or the closing of the next reference wanted.
+  void movesFrom(const TTry& t, std::vector<std::string_view>& moves) const {
+    moves.clear();
+    const std::size_t shown = t.settled + t.tailSize;
+    const std::size_t braces =
+        t.tailSize - std::min(t.tailSize, tailOf(t).find_last_not_of('{') + 1);
+    // A stored blank comes from a blank inside a reference, or from byte
+    // 255 anywhere; the scan tells them apart nowhere else, so one of them
+    // is tried: the blank in a reference begun.
+    const std::string_view blank = t.waiting != npos ? " " : "\xff";
+    std::bitset<256> added;
+    added.set(static_cast<unsigned char>('{'));
+    for (std::size_t j = shown - std::min(shown, braces + 1);
+         j < text.size() && j <= shown; ++j) {
+      const auto byte = static_cast<unsigned char>(text[j]);
+      if (added.test(byte)) continue;
+      added.set(byte);
+      moves.push_back(text[j] == boundBlank ? blank : text.substr(j, 1));
     }
-    add("{");
-    if (scan.notes.size() < wanted.size()) {
-      std::string close = closing(wanted[scan.notes.size()]);
-      if (!close.empty()) add(std::move(close));
-    }
-    add("}");
-    return false;
+    moves.push_back("{");
+    if (t.noted < wanted.size() && !closings[t.noted].empty())
+      moves.push_back(closings[t.noted]);
+    if (!added.test(static_cast<unsigned char>('}'))) moves.push_back("}");
   }
 
   std::string_view text;
   std::span<const TReference> wanted;
   const TTargetNames& names;
   std::vector<std::size_t> bracesAfter;  // braces of the text from each on
-  std::unordered_set<std::string> seen;
+  std::size_t longest;                   // of any source tried
+  std::vector<std::string> closings;     // of each wanted reference
+  std::vector<TTry> tries;
+  std::string tails;
+  std::vector<std::size_t> slots;  // tries by their scans
+  std::size_t used = 0;            // slots taken
 };
 
 }  // namespace
@@ -313,43 +319,57 @@ std::size_t lastBefore(std::span<const TReference> references, std::size_t next,
   return after;
 }
 
-// The text is tried out a stretch at a time: up to and with each blank or
-// line feed, where a line may end, since what the scan does after one does
-// not depend on what came before it.
+// The text is tried out a piece at a time, each up to a character after
+// which the scan goes on as on a line of its own: a blank or a line feed,
+// where a line may end, or a character other than "{" that no reference's
+// text holds. The scan reaches no further back than such a character, and
+// is not in a reference when it comes, so what it does after it does not
+// depend on what came before it. A piece ends there only once it holds a
+// brace or a reference, so that plain text costs no search of its own.
 bool searchSource(std::string_view text, std::span<const TReference> references,
                   const TTargetNames& names, TFoundSource& found) {
   found.bytes.clear();
   found.places.assign(text.size(), npos);
+  // Where the texts of the references lie: steps back can take braces from
+  // their ends, never their starts, so a text lies within this.
+  std::vector<bool> linked(text.size(), false);
+  for (const TReference& r : references) {
+    const auto from =
+        static_cast<std::size_t>(std::max<std::int64_t>(r.offset, 0));
+    const auto to =
+        std::min(from + static_cast<std::size_t>(r.span), text.size());
+    for (std::size_t k = from; k < to; ++k) linked[k] = true;
+  }
   std::size_t next = 0;
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find_first_of(" \n", start);
-    end = end == npos ? text.size() : end + 1;
-    std::vector<TReference> stretch;
+    std::size_t end = start;
+    for (bool tangled = false; end < text.size();) {
+      const char c = text[end];
+      tangled = tangled || c == '{' ||
+                (next < references.size() &&
+                 references[next].offset <= static_cast<std::int64_t>(end));
+      ++end;
+      if (c == ' ' || c == '\n' || (tangled && c != '{' && !linked[end - 1]))
+        break;
+    }
+    std::vector<TReference> piece;
     for (std::size_t last =
              lastBefore(references, next, static_cast<std::int64_t>(end));
          next < last; ++next) {
       TReference r = references[next];
       r.offset -= static_cast<std::int64_t>(start);
       if (r.offset < 0) return false;
-      stretch.push_back(r);
+      piece.push_back(r);
     }
-    // Depth first, which gives up soonest on text no source gives; a
-    // source longer than the text and its references' braces then is
-    // searched again short first, so that a line koru read within its 255
-    // characters comes back within them. Both give up after a number of
-    // tries, so that text no source gives costs a bounded time.
-    TSearch search(text.substr(start, end - start), stretch, names);
-    TFoundSource piece;
-    if (!search.deep(piece, 200000)) return false;
-    TFoundSource shorter;
-    if (piece.bytes.size() > end - start + 2 * stretch.size() &&
-        search.shortest(shorter, 8000) &&
-        shorter.bytes.size() < piece.bytes.size())
-      piece = std::move(shorter);
-    for (std::size_t i = 0; i < piece.places.size(); ++i)
-      if (piece.places[i] != npos)
-        found.places[start + i] = found.bytes.size() + piece.places[i];
-    found.bytes += piece.bytes;
+    // Given up after a number of tries, so that text no source gives costs
+    // a bounded time.
+    TSearch search(text.substr(start, end - start), piece, names);
+    TFoundSource part;
+    if (!search.shortest(part, tryBudget)) return false;
+    for (std::size_t i = 0; i < part.places.size(); ++i)
+      if (part.places[i] != npos)
+        found.places[start + i] = found.bytes.size() + part.places[i];
+    found.bytes += part.bytes;
     start = end;
   }
   return next == references.size();
