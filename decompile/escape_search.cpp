@@ -46,9 +46,15 @@ class TSearch : public TNoteCheck {
         wanted(references),
         names(targets),
         bracesAfter(paragraph.size() + 1, 0),
+        runAt(paragraph.size() + 1, 0),
+        emptyAfter(references.size(), 0),
         longest(3 * paragraph.size() + 16 * references.size() + 16) {
-    for (std::size_t i = text.size(); i-- > 0;)
+    for (std::size_t i = text.size(); i-- > 0;) {
       bracesAfter[i] = bracesAfter[i + 1] + (text[i] == '{' ? 1 : 0);
+      runAt[i] = text[i] == '{' ? runAt[i + 1] + 1 : 0;
+    }
+    for (std::size_t n = wanted.size(); n-- > 1;)
+      emptyAfter[n - 1] = wanted[n].span == 0 ? emptyAfter[n] + 1 : 0;
     for (const TReference& r : wanted) closings.push_back(closing(r));
   }
 
@@ -100,7 +106,12 @@ class TSearch : public TNoteCheck {
         next.tailAt = tails.size();
         next.tailSize = scan.line.size() - next.settled;
         tails.append(scan.line, next.settled);
-        next.search = scan.search;
+        // A scan that stopped for want of a brace finds none before the
+        // end of the line, so where it searches from before that makes no
+        // difference.
+        next.search = scan.waiting == npos
+                          ? std::max(scan.search, scan.line.size())
+                          : scan.search;
         next.waiting = scan.waiting;
         next.noted = scan.noted;
         next.fed = current.fed + move.size();
@@ -234,6 +245,11 @@ class TSearch : public TNoteCheck {
     if (settled > text.size() ||
         line.compare(0, settled, text, 0, settled) != 0)
       return false;
+    // The scan notes references where it will look for braces, which is
+    // not before that.
+    if (scan.noted < wanted.size() &&
+        wanted[scan.noted].offset < static_cast<std::int64_t>(settled))
+      return false;
     if (scan.waiting != npos && scan.waiting + 1 < line.size()) {
       // A reference begun: it must be the next one wanted, where wanted,
       // with its text so far, save for the braces at its end, which steps
@@ -259,6 +275,18 @@ class TSearch : public TNoteCheck {
         // A line feed ends a line, which a reference never crosses.
         if (!fits || body[k] == ':' || body[k] == '\n') return false;
       }
+      // The braces at its end stay in its text, when the text has them
+      // there, or are taken up once it is closed: the last of its text by
+      // empty references one after the other, and one more by a reference
+      // after them. Those left stay, where the text has braces.
+      const std::size_t trailing = body.size() - (kept == npos ? 0 : kept + 1);
+      const std::size_t from = scan.waiting + body.size() - trailing;
+      const std::size_t run = from < text.size() ? runAt[from] : 0;
+      const std::size_t takers = emptyAfter[scan.noted] + 1;
+      if (trailing > run &&
+          trailing + static_cast<std::size_t>(r.span) - body.size() >
+              run + takers)
+        return false;
     }
     // Braces that wait to be taken up or to stay: no more than the text
     // has left and the references left can take.
@@ -299,8 +327,11 @@ class TSearch : public TNoteCheck {
   std::span<const TReference> wanted;
   const TTargetNames& names;
   std::vector<std::size_t> bracesAfter;  // braces of the text from each on
-  std::size_t longest;                   // of any source tried
-  std::vector<std::string> closings;     // of each wanted reference
+  std::vector<std::size_t> runAt;        // braces of the text in a row there
+  // Empty references in a row after each one.
+  std::vector<std::size_t> emptyAfter;
+  std::size_t longest;                // of any source tried
+  std::vector<std::string> closings;  // of each wanted reference
   std::vector<TTry> tries;
   std::string tails;
   std::vector<std::size_t> slots;  // tries by their scans
