@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "decompile/reference_scan.h"
 #include "translate/line_reader.h"
 #include "translate/paragraph_reader.h"
 #include "translate/source_stream.h"
@@ -318,6 +319,50 @@ TEST(SourceWriter, RandomTextReadsBack) {
   }
   // Enough of the random texts are expressible to test something.
   EXPECT_GT(written, 1000) << "of 20000";
+}
+
+// Accepts every reference: what koru's scan would note.
+class TAnyNote : public TNoteCheck {
+ public:
+  bool accepts(std::size_t, std::size_t, std::size_t,
+               std::string_view) const override {
+    return true;
+  }
+};
+
+// Lines thick with braces, as koru reads them: the writer gives each back
+// no longer than koru read it, so a line within the 255 characters stays
+// within them, and it reads back the same.
+TEST(SourceWriter, TangledLinesComeBackNoLonger) {
+  std::mt19937_64 rng(2024);
+  const std::string alphabet = "{{{{{{}}}a\xff x";
+  int tangled = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line = "a";
+    const std::size_t length = 1 + rng() % 200;
+    while (line.size() < length) line += alphabet[rng() % alphabet.size()];
+    // Only lines koru takes: every reference closed on the line.
+    TReferenceScan scan;
+    feedScan(scan, line, 0, TAnyNote());
+    if (scan.waiting != TReferenceScan::npos) continue;
+    const std::string source = line + "\r\n";
+    const TParagraph p = readBack(source);
+    if (p.references.empty()) continue;
+    bool refused = false;
+    const std::string written = writeParagraph(p, refused);
+    ASSERT_FALSE(refused) << written << "\n" << source;
+    // A blank where the writer breaks the line is read back from its end.
+    std::size_t bytes = 0;
+    for (std::size_t at = 0, end; at < written.size(); at = end + 2) {
+      end = written.find("\r\n", at);
+      bytes += end - at + 1;
+    }
+    EXPECT_LE(bytes, line.size() + 1) << written << "\n" << source;
+    expectSame(p, readBack(written), written);
+    if (testing::Test::HasFailure()) break;
+    ++tangled;
+  }
+  EXPECT_GT(tangled, 1000);
 }
 
 }  // namespace
