@@ -12,10 +12,6 @@ constexpr std::size_t defaultAreaSize = std::size_t{256} * 1024;
 // Two blocks: one filled while the other is written, which takes a
 // fraction of the time filling it takes.
 constexpr std::size_t behindBlocks = 2;
-// Output of fewer bytes (a patch of a placeholder, say) is written at once
-// once the blocks before it are: a block kept back for a few bytes would
-// have a run of patches wait for the thread at every one.
-constexpr std::size_t smallestHandOver = 4096;
 
 // The buffers writing in the background.
 TFileBuffer* firstBehind = nullptr;
@@ -235,16 +231,21 @@ bool TFileBuffer::handOverPending() {
   char* block = pbase();
   const auto n = static_cast<std::size_t>(pptr() - block);
   setp(nullptr, nullptr);
-  if (n >= smallestHandOver) {
-    behind->handOver(block, n, filePos, moment());
+  // The writer's positioned writes leave the handle alone, yet the handle
+  // is placed wherever a write made in turn would have needed it, so that a
+  // file that only seems to reposition (a device) is refused where it was.
+  if (n > 0 && !placeHandle()) {
+    behind->handOver(block, 0, 0, 0);
+    settleWrites();
+    noteWriteFailure(moment());
     filePos += static_cast<std::int64_t>(n);
-    return true;
+    handlePos = -1;
+    return false;
   }
-  // The writer is idle once settled, so the handle is this thread's.
-  settleWrites();
-  const bool ok = n == 0 || writeBytes(block, n);
-  behind->handOver(block, 0, 0, 0);
-  return ok;
+  behind->handOver(block, n, filePos, moment());
+  filePos += static_cast<std::int64_t>(n);
+  if (n > 0) handlePos = filePos;
+  return true;
 }
 
 void TFileBuffer::startPutArea() {
@@ -300,6 +301,8 @@ TFileBuffer::int_type TFileBuffer::underflow() {
   if (reading() && inNext < inEnd) return traits::to_int_type(*inNext);
   settle();
   settleWrites();
+  // The handle stayed where the writes handed over were placed.
+  if (behind) handlePos = -1;
   ensureArea();
   if (!placeHandle()) return traits::eof();
   char* into = areaSize > 0 ? area : &oneByte;

@@ -401,8 +401,9 @@ TEST(FileBuffer, RefusedWritesInTheBackgroundAreToldWithTheirMoment) {
   }
 }
 
-// A patch of a few bytes goes out at once, with the moment it is made.
-TEST(FileBuffer, APatchRefusedInTheBackgroundIsToldAtOnce) {
+// A patch of a few bytes is told with the moment it was made, after the
+// blocks before it.
+TEST(FileBuffer, APatchRefusedInTheBackgroundIsToldWithItsMoment) {
   if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   refusedMoments.clear();
   TFileBuffer buffer;
@@ -413,7 +414,36 @@ TEST(FileBuffer, APatchRefusedInTheBackgroundIsToldAtOnce) {
   currentMoment = 7;
   put(buffer, "PQ");
   buffer.pubseekpos(0);
+  currentMoment = 8;
+  put(buffer, "RS");
+  buffer.pubseekpos(2);
+  EXPECT_TRUE(refusedMoments.empty());
+  EXPECT_FALSE(buffer.settleWrites());
   EXPECT_EQ(refusedMoments, std::vector<std::int32_t>{7});
+}
+
+// A device that takes every write but cannot be repositioned is refused
+// at the first write after a move, in the background as in turn.
+TEST(FileBuffer, AFileThatOnlySeemsToRepositionIsRefusedAtTheMove) {
+  if (!fileExists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background);
+    refusedMoments.clear();
+    TFileBuffer buffer;
+    buffer.setWriteFailureHandler(noteRefusal);
+    buffer.setWriteMoment(momentNow);
+    ASSERT_TRUE(buffer.open("/dev/null", omOut, defaultProtection));
+    EXPECT_EQ(background && buffer.writeInBackground(), background);
+    currentMoment = 1;
+    put(buffer, std::string(300000, 'x'));
+    buffer.pubseekpos(10);
+    currentMoment = 2;
+    put(buffer, "y");
+    buffer.pubseekpos(300000);
+    currentMoment = 3;
+    buffer.close();
+    EXPECT_EQ(refusedMoments, std::vector<std::int32_t>{2});
+  }
 }
 
 TEST(FileBuffer, NoFileMeansDroppedWritesAndEndOfData) {

@@ -1,11 +1,21 @@
 #include "objstream/write_behind.h"
 
+#include <algorithm>
+
+namespace {
+
+// Patches queued without waking the writer before the owner waits for it:
+// enough that a run of them is written in batches.
+constexpr std::size_t queuedPatches = 256;
+
+}  // namespace
+
 TWriteBehind::TWriteBehind(TFileHandle handle, std::size_t blockSize,
                            std::size_t blocks)
     : file(handle),
       size(blockSize),
       memory(new char[blockSize * blocks]),
-      jobs(blocks) {
+      jobs(blocks + queuedPatches) {
   freeBlocks.reserve(blocks);
   for (std::size_t i = 0; i < blocks; ++i)
     freeBlocks.push_back(memory.get() + i * blockSize);
@@ -21,9 +31,17 @@ TWriteBehind::~TWriteBehind() {
   writer.join();
 }
 
+template <class Ready>
+void TWriteBehind::waitFor(std::unique_lock<std::mutex>& guard, Ready ready) {
+  if (ready()) return;
+  // Patches may be queued that the writer was not woken for.
+  jobAdded.notify_one();
+  jobDone.wait(guard, ready);
+}
+
 char* TWriteBehind::takeBlock() {
   std::unique_lock<std::mutex> guard(lock);
-  jobDone.wait(guard, [this] { return !freeBlocks.empty(); });
+  waitFor(guard, [this] { return !freeBlocks.empty(); });
   char* block = freeBlocks.back();
   freeBlocks.pop_back();
   return block;
@@ -31,21 +49,23 @@ char* TWriteBehind::takeBlock() {
 
 void TWriteBehind::handOver(char* block, std::size_t n, std::int64_t offset,
                             std::int32_t moment) {
-  {
-    const std::lock_guard<std::mutex> guard(lock);
-    if (n == 0) {
-      freeBlocks.push_back(block);
-      return;
-    }
-    jobs[(firstJob + pending) % jobs.size()] = TJob{block, n, offset, moment};
+  std::unique_lock<std::mutex> guard(lock);
+  const bool few = n <= fewBytes;
+  if (n > 0) {
+    waitFor(guard, [this] { return pending < jobs.size(); });
+    TJob& job = jobs[(firstJob + pending) % jobs.size()];
+    job = TJob{few ? nullptr : block, n, offset, moment};
+    if (few) std::copy_n(block, n, job.bytes);
     ++pending;
   }
-  jobAdded.notify_one();
+  if (few) freeBlocks.push_back(block);
+  guard.unlock();
+  if (!few) jobAdded.notify_one();
 }
 
 std::optional<std::int32_t> TWriteBehind::settle() {
   std::unique_lock<std::mutex> guard(lock);
-  jobDone.wait(guard, [this] { return pending == 0; });
+  waitFor(guard, [this] { return pending == 0; });
   if (!refused || refusalTold) return std::nullopt;
   refusalTold = true;
   return refusedMoment;
@@ -59,8 +79,9 @@ void TWriteBehind::writeJobs() {
     const TJob job = jobs[firstJob];
     const bool dropping = refused;
     guard.unlock();
+    const char* bytes = job.block != nullptr ? job.block : job.bytes;
     const bool written =
-        dropping || fileHandleWriteAt(file, job.block, job.length, job.offset);
+        dropping || fileHandleWriteAt(file, bytes, job.length, job.offset);
     guard.lock();
     if (!written) {
       refused = true;
@@ -68,7 +89,7 @@ void TWriteBehind::writeJobs() {
     }
     firstJob = (firstJob + 1) % jobs.size();
     --pending;
-    freeBlocks.push_back(job.block);
+    if (job.block != nullptr) freeBlocks.push_back(job.block);
     jobDone.notify_one();
   }
 }

@@ -25,22 +25,50 @@ void handOverText(TWriteBehind& writer, const std::string& text,
   writer.handOver(block, text.size(), offset, moment);
 }
 
-TEST(WriteBehind, BlocksAreWrittenInTheOrderHandedOver) {
+TEST(WriteBehind, WritesAreMadeInTheOrderHandedOver) {
   testkit::ScopedTempDir dir;
   const std::string path = dir.file("f");
   const TFileHandle file = createFile(path);
   ASSERT_NE(file, invalidFileHandle);
+  const std::string block(40, '=');  // more than a few bytes
   {
-    TWriteBehind writer(file, 16, 2);
+    TWriteBehind writer(file, 64, 2);
     handOverText(writer, "0123456789", 0, 1);
-    handOverText(writer, "abcdef", 6, 2);  // over the end of the first
+    handOverText(writer, block, 6, 2);  // over the end of the first
     handOverText(writer, "XY", 2, 3);
-    handOverText(writer, "!", 12, 4);  // past the end: a gap of zeros
+    handOverText(writer, "!", 48, 4);  // past the end: a gap of zeros
     EXPECT_FALSE(writer.settle().has_value());
-    EXPECT_EQ(testkit::readFile(path), std::string("01XY45abcdef!", 13));
-    handOverText(writer, "end", 13, 5);
+    EXPECT_EQ(testkit::readFile(path),
+              "01XY45" + block + std::string(2, '\0') + "!");
+    handOverText(writer, "end", 49, 5);
   }  // the destructor waits for the last one
-  EXPECT_EQ(testkit::readFile(path), "01XY45abcdef!end");
+  EXPECT_EQ(testkit::readFile(path),
+            "01XY45" + block + std::string(2, '\0') + "!end");
+  fileHandleClose(file);
+}
+
+// More patches than the queue holds, with blocks between them: the queue
+// waits for the writer and nothing is lost or reordered.
+TEST(WriteBehind, ARunOfPatchesIsWrittenInBatches) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("f");
+  const TFileHandle file = createFile(path);
+  ASSERT_NE(file, invalidFileHandle);
+  std::string expected;
+  {
+    TWriteBehind writer(file, 64, 2);
+    const auto write = [&](const std::string& text, std::size_t offset) {
+      handOverText(writer, text, static_cast<std::int64_t>(offset), 0);
+      if (expected.size() < offset + text.size())
+        expected.resize(offset + text.size(), '\0');
+      expected.replace(offset, text.size(), text);
+    };
+    for (std::size_t i = 0; i < 3000; ++i) {
+      write(std::string(1, static_cast<char>('a' + i % 26)), i);
+      if (i % 1000 == 999) write(std::string(40, '#'), i - 20);
+    }
+  }
+  EXPECT_EQ(testkit::readFile(path), expected);
   fileHandleClose(file);
 }
 
