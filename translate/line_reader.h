@@ -40,6 +40,37 @@ inline bool peekWholeLineInto(TSourceStream& source, char* out,
          source.peekWholeLineInto(sizeof lineBuffer - 1, out, line);
 }
 
+// Takes the lines that follow as takeWholeLine takes them, one after the
+// other (TSourceStream::takeWholeLinesInto, where taker.take gets the line
+// alone); none when a line was given back. A line with a "{" is counted and
+// placed before take sees it, for the messages about its links; the others
+// once the run is over. Returns whether any line was taken.
+template <class Taker>
+bool takeWholeLinesInto(TSourceStream& source, Taker& taker) {
+  if (linePending) return false;
+  struct TPlacing {
+    TSourceStream& source;
+    Taker& taker;
+    std::int32_t counted;  // lineNumber before the run
+    char* place() { return taker.place(); }
+    bool take(const TWholeLine& line, std::int32_t before) {
+      if (line.holdsBrace) {
+        lineNumber = wrappingAdd(counted, before + 1);
+        sourceLine = source.lineInRun(before);
+        sourceColumn = source.columnInRun(before);
+      }
+      return taker.take(line);
+    }
+  } placing{source, taker, lineNumber};
+  const std::int32_t taken =
+      source.takeWholeLinesInto(sizeof lineBuffer - 1, placing);
+  if (taken == 0) return false;
+  lineNumber = wrappingAdd(placing.counted, taken);
+  sourceLine = source.lineOfPiece();
+  sourceColumn = source.columnOfPiece();
+  return true;
+}
+
 // Reads the line peekWholeLine gave as nextSourceLine would, counting it and
 // noting its place, but leaves its text where it lies instead of putting it
 // into lineBuffer: a reader that copies the text on takes it from there.

@@ -80,6 +80,31 @@ char separatorOf(TParaMode mode) {
 // block or that might not fit: the line reader reads that one.
 void collectWholeLines(TSourceStream& source, TParaMode mode,
                        std::int32_t topicOffset, TLinkList& links) {
+  // In runs first: those stop short of the block's end.
+  struct TTaker {
+    TParaMode mode;
+    std::int32_t topicOffset;
+    TLinkList& links;
+    bool refused = false;
+    char* place() { return paraText + paraLength; }
+    bool take(const TWholeLine& line) {
+      const std::string_view text = line.text;
+      if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode) ||
+          !fitsParagraph(text.size())) {
+        refused = true;
+        return false;
+      }
+      char* at = paraText + paraLength;
+      std::size_t length = text.size();
+      if (line.holdsBrace)
+        length = copyExtractingLinks(text, at, topicOffset, links);
+      at[length] = separatorOf(mode);
+      paraLength += static_cast<std::int32_t>(length) + 1;
+      return true;
+    }
+  } taker{mode, topicOffset, links};
+  takeWholeLinesInto(source, taker);
+  if (taker.refused) return;
   TWholeLine line;
   while (peekWholeLineInto(source, paraText + paraLength, line)) {
     const std::string_view text = line.text;

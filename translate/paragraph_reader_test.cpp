@@ -222,12 +222,55 @@ TEST_F(ParagraphTest, FollowingLinesReadAsTheLineReaderReadsThem) {
       {pieces, {{split, true}}},
       {"a\nb {{\n", {{"a b { ", true}}},
   };
-  for (const Case& c : cases)
+  // Far from the end of the block, lines are taken in runs.
+  const std::string after = ".topic B\n" + std::string(400, 'f') + "\n";
+  for (const Case& c : cases) {
     EXPECT_EQ(paragraphsOf(c.source), c.paras) << testkit::hex(c.source);
+    EXPECT_EQ(paragraphsOf(c.source + after), c.paras)
+        << testkit::hex(c.source);
+    EXPECT_EQ(rest, ".topic B");
+  }
   paragraphsOf("a\nsee {x:T} and {y}\nthird\n.topic B\n");
   EXPECT_EQ(notesOf(links), (std::vector<Note>{{"T", 7, 1}, {"y", 13, 1}}));
   EXPECT_EQ(rest, ".topic B");
   EXPECT_EQ(lineNumber, 4);
+}
+
+// A message about a link names its line and column whether the line was
+// taken alone, near the end of the block, or in a run of lines: here on the
+// third line of a paragraph, and in the rest of a line split at 255
+// characters.
+TEST_F(ParagraphTest, MessagesAboutLinksPlaceThemInRunsOfLines) {
+  const std::string after = "\n" + std::string(400, 'f') + "\n";
+  const struct Case {
+    std::string source;
+    const char* gnu;      // the place in the gnu form
+    const char* classic;  // the line counter in the classic form
+  } cases[] = {
+      {"one\ntwo\nthree {x\n", "s:3:7: error: ", "Error: (3): "},
+      // The rest of the split line is the third line the reader counts.
+      {"one\n" + std::string(260, 'y') + " {x\n",
+       "s:2:262: error: ", "Error: (3): "},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& source : {c.source, c.source + after}) {
+      for (const bool gnu : {true, false}) {
+        const testkit::RunResult run = testkit::runInChild([&] {
+          diagnosticsForm =
+              gnu ? TDiagnosticsForm::gnu : TDiagnosticsForm::classic;
+          sourceFileName = "s";
+          paragraphsOf(source);
+        });
+        const std::string expected = std::string(gnu ? c.gnu : c.classic) +
+                                     "Unterminated topic reference.\n";
+        const std::string output = run.out + run.err;
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(output.size() >= expected.size() &&
+                    output.ends_with(expected))
+            << output << testkit::hex(source);
+      }
+    }
+  }
 }
 
 TEST_F(ParagraphTest, EmptyLinesBeforeAHeaderLeaveNoTrace) {

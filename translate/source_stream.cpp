@@ -71,9 +71,9 @@ void TSourceStream::findNul() {
       std::memchr(next, '\0', static_cast<std::size_t>(last - next)));
 }
 
-void TSourceStream::findBrace() {
+void TSourceStream::findBrace(const char* from) {
   brace = static_cast<const char*>(
-      std::memchr(next, '{', static_cast<std::size_t>(last - next)));
+      std::memchr(from, '{', static_cast<std::size_t>(last - from)));
   if (brace == nullptr) brace = last;
 }
 

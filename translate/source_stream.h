@@ -66,7 +66,7 @@ class TSourceStream {
     const char* keep =
         lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
     if (nul != nullptr && nul < keep) return false;
-    if (brace < next) findBrace();
+    if (brace < next) findBrace(next);
     line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
     line.holdsBrace = brace < keep;
     peeked = lineFeed + 1;
@@ -86,12 +86,60 @@ class TSourceStream {
     const char* keep =
         lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
     if (nul != nullptr && nul < keep) return false;
-    if (brace < next) findBrace();
+    if (brace < next) findBrace(next);
     line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
     line.holdsBrace = brace < keep;
     peeked = lineFeed + 1;
     return true;
   }
+  // Takes whole lines, as takeWholeLine takes them, one after the other,
+  // copying each to taker.place() (room for `limit` + lineFeedCopySlack
+  // bytes) as peekWholeLineInto does and offering it to
+  // taker.take(const TWholeLine&, std::int32_t before), `before` being the
+  // number of lines this call took before it; the first line it refuses
+  // (false) is left unread, and so is the first that lies too near the
+  // block's end to be copied this way. Returns the number taken. One call
+  // for a run of lines, so that each costs its copy and little more; the
+  // places of the lines are known once the call is over (lineInRun and
+  // columnInRun tell them during it).
+  template <class Taker>
+  std::int32_t takeWholeLinesInto(std::size_t limit, Taker& taker) {
+    const char* from = next;
+    std::int32_t taken = 0;
+    while (static_cast<std::size_t>(last - from) >= limit + lineFeedCopySlack) {
+      const char* lineFeed = copyToLineFeed(from, limit, taker.place());
+      if (lineFeed == nullptr) break;
+      const char* keep =
+          lineFeed != from && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+      if (nul != nullptr && nul < keep) break;
+      if (brace < from) findBrace(from);
+      const TWholeLine line{
+          std::string_view(from, static_cast<std::size_t>(keep - from)),
+          brace < keep};
+      if (!taker.take(line, taken)) break;
+      from = lineFeed + 1;
+      ++taken;
+    }
+    if (taken > 0) {
+      pieceLine = linesEnded + taken;
+      pieceColumn = taken == 1 ? column : 0;
+      pieceHasNul = false;
+      linesEnded += taken;
+      column = 0;
+      next = from;
+    }
+    return taken;
+  }
+  // Where the line of a run of takeWholeLinesInto with `before` lines
+  // before it begins, as lineOfPiece and columnOfPiece tell it once the
+  // line is taken.
+  std::int32_t lineInRun(std::int32_t before) const {
+    return linesEnded + before + 1;
+  }
+  std::int32_t columnInRun(std::int32_t before) const {
+    return before == 0 ? column : 0;
+  }
+
   // Consumes the line peekWholeLine gave last, as readLine would have: it
   // becomes the piece readLine gave last. The text stays where it was.
   void takeWholeLine() {
@@ -128,8 +176,8 @@ class TSourceStream {
   void startReading();
   // Points `nul` at the first NUL byte from `next`, or null.
   void findNul();
-  // Points `brace` at the first "{" from `next`, or at `last`.
-  void findBrace();
+  // Points `brace` at the first "{" from `from`, or at `last`.
+  void findBrace(const char* from);
   // Counts the line end just consumed; returns `taken`.
   std::size_t endLine(std::size_t taken);
 
