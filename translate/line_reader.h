@@ -43,8 +43,9 @@ inline bool peekWholeLineInto(TSourceStream& source, char* out,
 // Takes the lines that follow as takeWholeLine takes them, one after the
 // other (TSourceStream::takeWholeLinesInto, where taker.take gets the line
 // alone); none when a line was given back. A line with a "{" is counted and
-// placed before take sees it, for the messages about its links; the others
-// once the run is over. Returns whether any line was taken.
+// placed before take sees it, for the messages about its links, and placed
+// back when take refuses it; the others are counted once the run is over.
+// Returns whether any line was taken.
 template <class Taker>
 bool takeWholeLinesInto(TSourceStream& source, Taker& taker) {
   if (linePending) return false;
@@ -62,9 +63,16 @@ bool takeWholeLinesInto(TSourceStream& source, Taker& taker) {
       return taker.take(line);
     }
   } placing{source, taker, lineNumber};
+  const std::int32_t line = sourceLine;
+  const std::int32_t column = sourceColumn;
   const std::int32_t taken =
       source.takeWholeLinesInto(sizeof lineBuffer - 1, placing);
-  if (taken == 0) return false;
+  if (taken == 0) {
+    lineNumber = placing.counted;
+    sourceLine = line;
+    sourceColumn = column;
+    return false;
+  }
   lineNumber = wrappingAdd(placing.counted, taken);
   sourceLine = source.lineOfPiece();
   sourceColumn = source.columnOfPiece();

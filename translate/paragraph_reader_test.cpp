@@ -221,14 +221,20 @@ TEST_F(ParagraphTest, FollowingLinesReadAsTheLineReaderReadsThem) {
        {{"a " + std::string(255, 'b') + " ", true}, {"\nc ", true}}},
       {pieces, {{split, true}}},
       {"a\nb {{\n", {{"a b { ", true}}},
+      // A line with a link that ends the paragraph before it is read.
+      {"a\n {x}\nb\n", {{"a ", true}, {" x\n", false}, {"b ", true}}},
   };
   // Far from the end of the block, lines are taken in runs.
   const std::string after = ".topic B\n" + std::string(400, 'f') + "\n";
   for (const Case& c : cases) {
     EXPECT_EQ(paragraphsOf(c.source), c.paras) << testkit::hex(c.source);
+    const std::int32_t lines = lineNumber;
     EXPECT_EQ(paragraphsOf(c.source + after), c.paras)
         << testkit::hex(c.source);
     EXPECT_EQ(rest, ".topic B");
+    // Counted alike: the header too, and the last line, which the end of
+    // the source gives back uncounted.
+    EXPECT_EQ(lineNumber, lines + 2) << testkit::hex(c.source);
   }
   paragraphsOf("a\nsee {x:T} and {y}\nthird\n.topic B\n");
   EXPECT_EQ(notesOf(links), (std::vector<Note>{{"T", 7, 1}, {"y", 13, 1}}));
