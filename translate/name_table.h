@@ -48,7 +48,11 @@ struct TNameEntry {
 // check at its definition, yet every link to a later topic still notes one:
 // about 4.6 bytes a site here against 4 bytes, a 24-byte vector and growth
 // room per name in separate lists, which would take a 100 MB source past
-// its memory bound; noting a site costs about 6 ns (BM_PatchSitePool).
+// its memory bound; noting a site costs about 6 ns (BM_PatchSitePool). It
+// still pays with the paragraphs read straight into the topic's record:
+// noting every site of the 10 MB mixed bench source takes 0.64 of its 71.8
+// million instructions, and its 100 MB compile takes as long without the
+// sites as with them, within what a run varies.
 class TPatchSitePool {
  public:
   // Notes the position as the entry's newest site.
@@ -142,7 +146,9 @@ class TNameTable : public TSortedCollection {
   // seven eighths full. The table never loses a single entry, so no slot
   // is emptied on its own. Every link looks its name up: 31 ns through the
   // index against 275 ns by binary search among 15,000 names
-  // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays. At
+  // (BM_LookUpNameHashed, BM_LookUpNameBySearch), so the index stays: at
+  // the 349,000 links of the 100 MB mixed bench source the search would
+  // take longer than all the rest of the compile's processor time. At
   // three quarters full a lookup among 13,200 names would take 31 ns
   // instead of 38, for 190 KB more than the memory bound leaves.
   // An entry with the code of its name, which spares a look at the entries
