@@ -5,8 +5,9 @@
 namespace {
 
 // Patches queued without waking the writer before the owner waits for it:
-// enough that a run of them is written in batches.
-constexpr std::size_t queuedPatches = 256;
+// enough that a run of them is written in batches, few enough that the
+// queue, which a long run goes all round, takes one page.
+constexpr std::size_t queuedPatches = 126;
 
 }  // namespace
 
@@ -42,8 +43,10 @@ void TWriteBehind::waitFor(std::unique_lock<std::mutex>& guard, Ready ready) {
 char* TWriteBehind::takeBlock() {
   std::unique_lock<std::mutex> guard(lock);
   waitFor(guard, [this] { return !freeBlocks.empty(); });
-  char* block = freeBlocks.back();
-  freeBlocks.pop_back();
+  // The block free the longest: every block is used in turn, so that the
+  // memory a run touches does not depend on how fast the thread writes.
+  char* block = freeBlocks.front();
+  freeBlocks.erase(freeBlocks.begin());
   return block;
 }
 
@@ -54,7 +57,8 @@ void TWriteBehind::handOver(char* block, std::size_t n, std::int64_t offset,
   if (n > 0) {
     waitFor(guard, [this] { return pending < jobs.size(); });
     TJob& job = jobs[(firstJob + pending) % jobs.size()];
-    job = TJob{few ? nullptr : block, n, offset, moment};
+    job = TJob{few ? nullptr : block, offset, static_cast<std::uint32_t>(n),
+               moment};
     if (few) std::copy_n(block, n, job.bytes);
     ++pending;
   }

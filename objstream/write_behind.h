@@ -29,8 +29,9 @@
 // One thread besides the writer's own may use it.
 class TWriteBehind {
  public:
-  // Output of at most this many bytes is copied out of its block.
-  static constexpr std::size_t fewBytes = 16;
+  // Output of at most this many bytes (a placeholder's patch is two) is
+  // copied out of its block.
+  static constexpr std::size_t fewBytes = 8;
 
   // Starts the thread with `blocks` blocks of `blockSize` bytes each.
   // Throws std::system_error when no thread can be started, std::bad_alloc
@@ -58,8 +59,8 @@ class TWriteBehind {
  private:
   struct TJob {
     char* block = nullptr;  // null when the bytes are the job's own
-    std::size_t length = 0;
     std::int64_t offset = 0;
+    std::uint32_t length = 0;  // at most a block
     std::int32_t moment = 0;
     char bytes[fewBytes] = {};
   };
