@@ -1,6 +1,7 @@
-// The names-first scan of a source, and the name table's lookups: through
-// its hash index, and by binary search in the sorted table for comparison;
-// a topic's link targets looked up side by side and one after the other.
+// The names-first scan of a source and its search of line starts, and the
+// name table's lookups: through its hash index, and by binary search in the
+// sorted table for comparison; a topic's link targets looked up side by
+// side and one after the other.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "translate/line_start_scan.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
 #include "translate/paragraph_reader.h"
@@ -54,6 +56,28 @@ void BM_ScanTopicNames(benchmark::State& state) {
 }
 // 0: plain text lines; 1: lines with full stops.
 BENCHMARK(BM_ScanTopicNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The search that passes the text lines with full stops in them, alone:
+// every header of the sample found from the one before, sixty-four bytes at
+// a time.
+void BM_FindLineStartWith(benchmark::State& state) {
+  const std::string& text = sampleSource(state.range(0) != 0);
+  const char* const last = text.data() + text.size();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const char* from = text.data(); last - from > 1;) {
+      const TLineStartScan scan = findLineStartWith(from, last, '.', 26, 255);
+      if (scan.found == nullptr) break;
+      ++found;
+      from = scan.found;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
+}
+// 0: plain text lines; 1: lines with full stops.
+BENCHMARK(BM_FindLineStartWith)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A table of n names like a manual's, and lookups in a scattered order.
 std::vector<std::string> tableOf(std::int64_t n) {

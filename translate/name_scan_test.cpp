@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "containers/ptr_collection.h"
+#include "testkit/testkit.h"
+#include "translate/header_parser.h"
+#include "translate/line_reader.h"
 
 namespace {
 
@@ -58,6 +64,84 @@ const TScanCase scanCases[] = {
 TEST(NameScan, FindsTheHeadersTheCompilationFinds) {
   for (const TScanCase& c : scanCases)
     EXPECT_EQ(scanned(c.source), c.names) << c.what;
+}
+
+// The names and numbers of the headers among the pieces of the source, each
+// piece read in turn as the compilation reads it, with the scan's rules.
+std::vector<std::pair<std::string, std::uint16_t>> headersReadInTurn(
+    TSourceStream& source) {
+  std::vector<std::pair<std::string, std::uint16_t>> found;
+  std::int32_t counter = 2;
+  bool first = true;
+  char line[256];
+  while (!source.atEnd()) {
+    const std::size_t length = source.readLine(line, 255);
+    if (length == 0) continue;
+    if (!first && line[0] != '.' && line[0] != endMark) continue;
+    first = false;
+    std::vector<std::pair<std::string, std::uint16_t>> header;
+    const THeaderFault fault =
+        scanHeaderLine(std::string_view(line, length), counter,
+                       [&](std::string_view name, std::uint16_t context) {
+                         header.emplace_back(name, context);
+                       });
+    if (fault != THeaderFault::none && fault != THeaderFault::notHeader)
+      return found;
+    found.insert(found.end(), header.rbegin(), header.rend());
+  }
+  return found;
+}
+
+// Prose whose full stops mostly stand inside lines, lines of every length
+// up to a few pieces, headers at the start of lines and of pieces of long
+// lines: the scan finds the names that reading every piece finds, from
+// bytes held in memory and from a file read block by block.
+TEST(NameScan, FindsTheHeadersOfProseAndLongLinesAsEveryPieceIsRead) {
+  std::mt19937 random(12);
+  std::string source;
+  int topic = 0;
+  const auto header = [&] { return ".topic T" + std::to_string(topic++); };
+  while (source.size() < 3 * sourceBlockSize) {
+    const auto kind = random() % 8;
+    if (kind == 0) {
+      source += header() + (random() % 2 != 0 ? "\r\n" : "\n");
+      continue;
+    }
+    // A long line whose second or third piece may be a header.
+    std::string line;
+    const std::size_t width = kind == 1 ? 200 + random() % 600 : random() % 120;
+    while (line.size() < width) {
+      line += random() % 3 == 0 ? ". Next" : " text";
+      if (random() % 40 == 0) line += "\x1a";
+    }
+    // Only headers begin pieces with a full stop: another would stop both.
+    for (std::size_t at = 0; at < line.size(); at += 255)
+      if (line[at] == '.' || line[at] == endMark) line[at] = 'x';
+    if (kind == 1 && random() % 2 != 0 && line.size() > 255) {
+      line.resize(255 * (1 + random() % (line.size() / 255)));
+      line += header();
+    }
+    source += line + (random() % 4 == 0 ? "\r\n" : "\n");
+  }
+  TSourceStream held(source);
+  TNameScan names;
+  scanTopicNames(held, 2, names);
+  TSourceStream heldAgain(source);
+  const auto expected = headersReadInTurn(heldAgain);
+  ASSERT_GT(expected.size(), 100u);
+  EXPECT_EQ(names.size(), expected.size());
+  for (const auto& [name, number] : expected)
+    ASSERT_EQ(names.numberOf(name), number) << name;
+
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("prose.txt"), source);
+  TSourceStream file;
+  ASSERT_TRUE(file.open(dir.file("prose.txt")));
+  TNameScan fromFile;
+  scanTopicNames(file, 2, fromFile);
+  EXPECT_EQ(fromFile.size(), expected.size());
+  for (const auto& [name, number] : expected)
+    ASSERT_EQ(fromFile.numberOf(name), number) << name;
 }
 
 // Whatever the source holds, messages come from the compilation alone.

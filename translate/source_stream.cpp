@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/diagnostics.h"
+#include "translate/line_start_scan.h"
 
 namespace {
 
@@ -195,28 +196,19 @@ void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
         column = 0;
         return;
       }
-      bool placed = candidate - next < span;
-      if (!placed) {
-        if (const char* lineFeed = lastLineFeed(candidate - span, candidate)) {
-          next = lineFeed + 1;
-          column = 0;
-          placed = true;
-        }
+      // A candidate inside a line, as in prose, where most full stops end
+      // a sentence: from `next` on, only the bytes after line feeds are
+      // looked at, sixty-four at a time, instead of every candidate and the
+      // end of its line in turn.
+      const TLineStartScan scan = findLineStartWith(next, last, a, b, limit);
+      if (scan.found != nullptr) {
+        next = scan.found;
+        column = 0;
+        return;
       }
-      if (placed) {
-        // `next` begins the candidate's piece, or a line before it, fewer
-        // than `limit` characters back. No piece begins before the line
-        // end either when that comes within `limit` of `next`: the line
-        // is passed whole, however many candidates it holds.
-        const auto window = static_cast<std::size_t>(
-            std::min(span - (candidate - next), last - candidate));
-        if (const auto* lineEnd = static_cast<const char*>(
-                std::memchr(candidate, '\n', window))) {
-          next = lineEnd + 1;
-          column = 0;
-        } else {
-          k.from = candidate + 1;
-        }
+      if (scan.resume != next) {
+        next = scan.resume;
+        column = 0;
         continue;
       }
     } else if (const char* lineFeed =

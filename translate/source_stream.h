@@ -153,8 +153,9 @@ class TSourceStream {
 
   // Consumes pieces as readLine (…, limit) would, without keeping them,
   // until the next one begins with `a` or `b` or the source ends. Only the
-  // bytes `a` and `b` are looked at, not every line, and the lines passed
-  // are not counted: the places of pieces read afterwards are not known.
+  // bytes `a` and `b` are looked at, not every line (where they stand
+  // inside lines, the bytes after line feeds), and the lines passed are not
+  // counted: the places of pieces read afterwards are not known.
   void skipLinesUntil(char a, char b, std::size_t limit);
 
   // True once a read has met the end of the source.
