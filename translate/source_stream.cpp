@@ -182,7 +182,11 @@ void TSourceStream::skipLinesUntil(char a, char b, std::size_t limit) {
       k.blocks = blocksRead;
     }
     if (*next == a || *next == b) return;
-    if (k.from == nullptr) k.nextA = k.nextB = k.from = next + 1;
+    if (k.from == nullptr) {
+      // Nothing looked at yet: both are searched for from the next byte.
+      k.nextA = k.nextB = next;
+      k.from = next + 1;
+    }
     if (k.from <= next) k.from = next + 1;
     if (k.nextA < k.from) k.nextA = findByte(k.from, last, a);
     if (k.nextB < k.from) k.nextB = findByte(k.from, last, b);
