@@ -62,13 +62,7 @@ class TSourceStream {
     const auto window = std::min(static_cast<std::size_t>(last - next), limit);
     const auto* lineFeed =
         static_cast<const char*>(std::memchr(next, '\n', window));
-    if (lineFeed == nullptr) return false;
-    const char* keep =
-        lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-    if (nul != nullptr && nul < keep) return false;
-    if (brace < next) findBrace(next);
-    line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
-    line.holdsBrace = brace < keep;
+    if (lineFeed == nullptr || !wholeLineAt(next, lineFeed, line)) return false;
     peeked = lineFeed + 1;
     return true;
   }
@@ -82,13 +76,7 @@ class TSourceStream {
       return true;
     }
     const char* lineFeed = copyToLineFeed(next, limit, out);
-    if (lineFeed == nullptr) return false;
-    const char* keep =
-        lineFeed != next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-    if (nul != nullptr && nul < keep) return false;
-    if (brace < next) findBrace(next);
-    line.text = std::string_view(next, static_cast<std::size_t>(keep - next));
-    line.holdsBrace = brace < keep;
+    if (lineFeed == nullptr || !wholeLineAt(next, lineFeed, line)) return false;
     peeked = lineFeed + 1;
     return true;
   }
@@ -108,15 +96,10 @@ class TSourceStream {
     std::int32_t taken = 0;
     while (static_cast<std::size_t>(last - from) >= limit + lineFeedCopySlack) {
       const char* lineFeed = copyToLineFeed(from, limit, taker.place());
-      if (lineFeed == nullptr) break;
-      const char* keep =
-          lineFeed != from && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-      if (nul != nullptr && nul < keep) break;
-      if (brace < from) findBrace(from);
-      const TWholeLine line{
-          std::string_view(from, static_cast<std::size_t>(keep - from)),
-          brace < keep};
-      if (!taker.take(line, taken)) break;
+      TWholeLine line;
+      if (lineFeed == nullptr || !wholeLineAt(from, lineFeed, line) ||
+          !taker.take(line, taken))
+        break;
       from = lineFeed + 1;
       ++taken;
     }
@@ -179,6 +162,18 @@ class TSourceStream {
   void findNul();
   // Points `brace` at the first "{" from `from`, or at `last`.
   void findBrace(const char* from);
+  // The line from `from` to `lineFeed` as the peeks give it: its text
+  // without the line end, and whether it holds a brace; false when it holds
+  // a NUL byte.
+  bool wholeLineAt(const char* from, const char* lineFeed, TWholeLine& line) {
+    const char* keep =
+        lineFeed != from && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (nul != nullptr && nul < keep) return false;
+    if (brace < from) findBrace(from);
+    line.text = std::string_view(from, static_cast<std::size_t>(keep - from));
+    line.holdsBrace = brace < keep;
+    return true;
+  }
   // Counts the line end just consumed; returns `taken`.
   std::size_t endLine(std::size_t taken);
 
