@@ -202,12 +202,7 @@ bool TFileBuffer::placeHandle() {
 bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
   // An appending file puts every write at its end whatever the position.
   const bool ok = (appending || placeHandle()) && fileHandleWrite(fd, data, n);
-  if (!ok) {
-    noteWriteFailure(moment());
-    filePos += static_cast<std::int64_t>(n);
-    handlePos = -1;
-    return false;
-  }
+  if (!ok) return dropRefused(n);
   if (appending) {
     handlePos = fileHandleSeek(fd, 0, TFileOrigin::current);
     filePos = handlePos;
@@ -227,6 +222,13 @@ bool TFileBuffer::writePending() {
   return ok;
 }
 
+bool TFileBuffer::dropRefused(std::size_t n) {
+  noteWriteFailure(moment());
+  filePos += static_cast<std::int64_t>(n);
+  handlePos = -1;
+  return false;
+}
+
 bool TFileBuffer::handOverPending() {
   char* block = pbase();
   const auto n = static_cast<std::size_t>(pptr() - block);
@@ -237,10 +239,7 @@ bool TFileBuffer::handOverPending() {
   if (n > 0 && !placeHandle()) {
     behind->handOver(block, 0, 0, 0);
     settleWrites();
-    noteWriteFailure(moment());
-    filePos += static_cast<std::int64_t>(n);
-    handlePos = -1;
-    return false;
+    return dropRefused(n);
   }
   behind->handOver(block, n, filePos, moment());
   filePos += static_cast<std::int64_t>(n);

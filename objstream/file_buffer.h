@@ -148,6 +148,8 @@ class TFileBuffer : public std::streambuf {
   bool writePending();
   // writePending in the background.
   bool handOverPending();
+  // Records that n bytes were refused and moves past them; false.
+  bool dropRefused(std::size_t n);
   // Makes the put area, of a free block in the background.
   void startPutArea();
   // The moment of the owner's function, or 0.

@@ -85,7 +85,8 @@ void checkContextOwner(const TContextName& n, const TNameEntry& entry,
   owner = &entry;
 }
 
-// Links carry their own index as target until the hook writes the real one.
+// Links carry their own index as target until noteTargetAt gives the real
+// one as the draft is stored.
 void numberLinks(TTopicDraft& topic) {
   std::int32_t index = 0;
   for (const TLinkNote& note : linkNotes) {

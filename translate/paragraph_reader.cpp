@@ -55,19 +55,33 @@ bool fitsParagraph(std::size_t size) {
   return paraLength + static_cast<std::int32_t>(size) <= paraTextLimit;
 }
 
-// Takes the line from the source's block into paraText, where
-// peekWholeLineInto put its text already, with its links taken out where it
-// lands and the separator after it.
-void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
-                       char separator, std::int32_t topicOffset,
-                       TLinkList& links) {
-  takeWholeLine(source);
+// Whether a line that follows in a paragraph of the mode belongs to it and
+// fits.
+bool continuesParagraph(std::string_view text, TParaMode mode) {
+  return !lineEndsParagraph(text.empty() ? '\0' : text[0], mode) &&
+         fitsParagraph(text.size());
+}
+
+// Ends the line whose text was copied to the end of paraText as it was
+// looked for, with its links taken out where it lands and the separator
+// after it.
+void placeInParagraph(const TWholeLine& line, char separator,
+                      std::int32_t topicOffset, TLinkList& links) {
   char* at = paraText + paraLength;
   std::size_t length = line.text.size();
   if (line.holdsBrace)
     length = copyExtractingLinks(line.text, at, topicOffset, links);
   paraLength += static_cast<std::int32_t>(length);
   paraText[paraLength++] = separator;
+}
+
+// Takes the line from the source's block into paraText, where
+// peekWholeLineInto put its text already.
+void takeIntoParagraph(TSourceStream& source, const TWholeLine& line,
+                       char separator, std::int32_t topicOffset,
+                       TLinkList& links) {
+  takeWholeLine(source);
+  placeInParagraph(line, separator, topicOffset, links);
 }
 
 char separatorOf(TParaMode mode) {
@@ -88,31 +102,18 @@ void collectWholeLines(TSourceStream& source, TParaMode mode,
     bool refused = false;
     char* place() { return paraText + paraLength; }
     bool take(const TWholeLine& line) {
-      const std::string_view text = line.text;
-      if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode) ||
-          !fitsParagraph(text.size())) {
-        refused = true;
-        return false;
-      }
-      char* at = paraText + paraLength;
-      std::size_t length = text.size();
-      if (line.holdsBrace)
-        length = copyExtractingLinks(text, at, topicOffset, links);
-      at[length] = separatorOf(mode);
-      paraLength += static_cast<std::int32_t>(length) + 1;
-      return true;
+      refused = !continuesParagraph(line.text, mode);
+      if (!refused)
+        placeInParagraph(line, separatorOf(mode), topicOffset, links);
+      return !refused;
     }
   } taker{mode, topicOffset, links};
   takeWholeLinesInto(source, taker);
   if (taker.refused) return;
   TWholeLine line;
-  while (peekWholeLineInto(source, paraText + paraLength, line)) {
-    const std::string_view text = line.text;
-    if (lineEndsParagraph(text.empty() ? '\0' : text[0], mode) ||
-        !fitsParagraph(text.size()))
-      return;
+  while (peekWholeLineInto(source, paraText + paraLength, line) &&
+         continuesParagraph(line.text, mode))
     takeIntoParagraph(source, line, separatorOf(mode), topicOffset, links);
-  }
 }
 
 // Empty lines and then the paragraph's first line, taken from the block as

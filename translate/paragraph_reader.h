@@ -53,8 +53,8 @@ class TLinkList {
   std::int32_t noteCount = 0;
 };
 
-// The cross references of the topic being compiled; the link target hook
-// reads them while the topic is written.
+// The cross references of the topic being compiled; noteTargetAt reads them
+// while the topic is stored.
 extern TLinkList linkNotes;
 
 // How the lines of a paragraph are joined.
