@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-constexpr char boundBlank = '\xff';
 
 // Tries taken for one piece of text before it is given up on, so that text
 // no source gives costs a bounded time and memory.
@@ -392,8 +391,6 @@ bool searchSource(std::string_view text, std::span<const TReference> references,
       if (r.offset < 0) return false;
       piece.push_back(r);
     }
-    // Given up after a number of tries, so that text no source gives costs
-    // a bounded time.
     TSearch search(text.substr(start, end - start), piece, names);
     TFoundSource part;
     if (!search.shortest(part, tryBudget)) return false;

@@ -1,11 +1,5 @@
 #include "decompile/reference_scan.h"
 
-namespace {
-
-constexpr char boundBlank = '\xff';
-
-}  // namespace
-
 bool feedScan(TReferenceScan& scan, std::string_view bytes, std::size_t fed,
               const TNoteCheck& check, TScanPlaces* places) {
   constexpr std::size_t npos = TReferenceScan::npos;

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "decompile/escape_search.h"
+#include "decompile/reference_scan.h"
 
 namespace {
-
-constexpr char boundBlank = '\xff';
 
 // A name that a reference can give after its colon: the target runs up to
 // the first closing brace.
