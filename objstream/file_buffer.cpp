@@ -213,7 +213,55 @@ bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
   return true;
 }
 
+char* TFileBuffer::beginLaying(std::size_t gap, std::size_t atLeast,
+                               TLaidOutput& owner) {
+  if (layer != nullptr || !isOpen() || !canWrite || appending) return nullptr;
+  // The area a put would start.
+  if (!writing()) {
+    settle();
+    ensureArea();
+    startPutArea();
+  }
+  if (!writing() || static_cast<std::size_t>(epptr() - pptr()) < gap + atLeast)
+    return nullptr;
+  layer = &owner;
+  areaEnd = epptr();
+  laidBegin = laidEnd = pptr() + gap;
+  char* base = pbase();
+  const auto used = static_cast<int>(pptr() - base);
+  setp(base, laidBegin);
+  pbump(used);
+  return laidBegin;
+}
+
+void TFileBuffer::endLaying() {
+  layer = nullptr;
+  char* base = pbase();
+  const auto used = static_cast<int>(pptr() - base);
+  setp(base, areaEnd);
+  pbump(used);
+}
+
+bool TFileBuffer::putLaid() {
+  if (layer == nullptr) return false;
+  if (pptr() != laidBegin) {
+    moveLaidOut();
+    return false;
+  }
+  const auto laid = static_cast<int>(laidEnd - laidBegin);
+  endLaying();
+  pbump(laid);
+  return true;
+}
+
+void TFileBuffer::moveLaidOut() {
+  TLaidOutput* owner = layer;
+  endLaying();
+  owner->moveOut(laidBegin, static_cast<std::size_t>(laidEnd - laidBegin));
+}
+
 bool TFileBuffer::writePending() {
+  if (layer != nullptr) moveLaidOut();
   if (!writing()) return true;
   if (behind) return handOverPending();
   const auto n = static_cast<std::size_t>(pptr() - pbase());
@@ -274,6 +322,8 @@ void TFileBuffer::noteWriteFailure(std::int32_t refusedMoment) {
 
 TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
   if (!isOpen() || !canWrite) return traits::eof();
+  // A put beyond the gap in front of laid bytes.
+  if (layer != nullptr) moveLaidOut();
   if (!writing()) {
     settle();
     ensureArea();

@@ -31,6 +31,19 @@ using TWriteMoment = std::int32_t (*)();
 // were handed over (0 without a moment function).
 using TWriteFailureHandler = void (*)(std::int32_t moment);
 
+// The owner of output laid out in a file buffer's area ahead of its put
+// (TFileBuffer::beginLaying), told when the area is about to go.
+class TLaidOutput {
+ public:
+  // The n bytes laid at `laid` are about to be lost, because the buffer
+  // hands its area over or moves its position before they were put: the
+  // owner copies them and puts them itself.
+  virtual void moveOut(const char* laid, std::size_t n) = 0;
+
+ protected:
+  ~TLaidOutput() = default;
+};
+
 // A buffered file over an OS file handle, with one position for reading and
 // writing. Output is kept in the buffer area and handed to the file in one
 // call when the area is full, before a seek that moves the position or
@@ -120,6 +133,28 @@ class TFileBuffer : public std::streambuf {
   // before it tells the user anything, so that a refused write is told
   // before what the program did after it.
   static void settleAllWrites();
+  // Output laid out in place, so that a large record is not first made
+  // elsewhere and then copied into the area: beginLaying gives the place
+  // `gap` bytes past the position, starting the put area if need be, when
+  // the area has room for `gap` + `atLeast` bytes there; null otherwise,
+  // and when the buffer lays for another owner. The owner lays its bytes
+  // from there and counts them with addLaid; until putLaid, at most `gap`
+  // bytes may be put in front of them. Anything else that touches the area
+  // (a put beyond the gap, a seek that moves, sync, a read, close) first
+  // gives the laid bytes to owner.moveOut and ends the laying, so nothing
+  // is lost and the file gets its bytes as it would have.
+  char* beginLaying(std::size_t gap, std::size_t atLeast, TLaidOutput& owner);
+  // The room after the bytes laid so far.
+  std::size_t layingRoom() const {
+    return layer == nullptr ? 0 : static_cast<std::size_t>(areaEnd - laidEnd);
+  }
+  // Counts n more bytes (at most layingRoom()) as laid.
+  void addLaid(std::size_t n) { laidEnd += n; }
+  // Puts the bytes laid, as a put of them would, once exactly `gap` bytes
+  // were put in front of them; true then. Otherwise they go to moveOut,
+  // and false (also when nothing is being laid).
+  bool putLaid();
+
   // The file's length once the output handed over is written, or -1.
   // Output still in the area is not counted: a seek or sync hands it over.
   std::int64_t fileLength();
@@ -163,6 +198,10 @@ class TFileBuffer : public std::streambuf {
   bool writing() const { return pbase() != nullptr; }
   bool reading() const { return inBegin != nullptr; }
   void dropInput() { inBegin = inNext = inEnd = nullptr; }
+  // Ends the laying, giving the laid bytes to their owner.
+  void moveLaidOut();
+  // Ends the laying with the put area's end where it belongs.
+  void endLaying();
   // Records a refused write and tells the handler the first time.
   void noteWriteFailure(std::int32_t refusedMoment);
   // Stops the writer thread once its output is written; false when a write
@@ -173,6 +212,13 @@ class TFileBuffer : public std::streambuf {
   void reset();
 
   TFileHandle fd = invalidFileHandle;
+  // Output laid out in place: the owner, null when nothing is laid, and
+  // the laid bytes, in the put area, whose end stands at laidBegin
+  // meanwhile so that a put beyond the gap calls overflow.
+  TLaidOutput* layer = nullptr;
+  char* laidBegin = nullptr;
+  char* laidEnd = nullptr;
+  char* areaEnd = nullptr;
   bool canRead = false;
   bool canWrite = false;
   bool appending = false;

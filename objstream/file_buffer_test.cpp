@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -327,6 +328,75 @@ TEST(FileBuffer, WritingInTheBackgroundLeavesTheSameFile) {
   EXPECT_EQ(behind.readBack, inTurn.readBack);
   EXPECT_EQ(behind.file.size(), 700004u);
   EXPECT_TRUE(behind.file == inTurn.file);
+}
+
+// Bytes laid out in the area reach the file as if they had been put, in
+// turn and in the background; whatever touches the area before they are
+// put hands them back to their owner first, who then puts them itself.
+TEST(FileBuffer, LaidOutputReachesTheFileAsPutOutput) {
+  struct TOwner final : TLaidOutput {
+    std::string movedOut;
+    int moves = 0;
+    void moveOut(const char* laid, std::size_t n) override {
+      movedOut.assign(laid, n);
+      ++moves;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TFileBuffer&)> disturb;  // after the laying
+    const char* file;
+  };
+  const Case cases[] = {
+      {"gap filled", [](TFileBuffer& b) { put(b, "abc"); }, "headabclaidtail"},
+      {"gap short", [](TFileBuffer& b) { put(b, "ab"); }, "headablaidtail"},
+      {"put beyond the gap", [](TFileBuffer& b) { put(b, "abcd"); },
+       "headabcdlaidtail"},
+      {"seek away and back",
+       [](TFileBuffer& b) {
+         put(b, "abc");
+         b.pubseekpos(1);
+         put(b, "X");
+         b.pubseekoff(0, std::ios_base::end);
+       },
+       "hXadabclaidtail"},
+      {"sync",
+       [](TFileBuffer& b) {
+         put(b, "abc");
+         b.pubsync();
+       },
+       "headabclaidtail"},
+  };
+  for (const bool background : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (background ? ", background" : ""));
+      testkit::ScopedTempDir dir;
+      const std::string path = dir.file("laid");
+      TFileBuffer buffer;
+      ASSERT_TRUE(
+          buffer.open(path.c_str(), omOut | omBinary, defaultProtection));
+      if (background) {
+        ASSERT_TRUE(buffer.writeInBackground());
+      }
+      put(buffer, "head");
+      TOwner owner;
+      TOwner other;
+      EXPECT_EQ(buffer.beginLaying(3, std::size_t{1} << 30, owner), nullptr);
+      char* at = buffer.beginLaying(3, 10, owner);
+      ASSERT_NE(at, nullptr);
+      EXPECT_EQ(buffer.beginLaying(0, 1, other), nullptr);
+      std::memcpy(at, "laid", 4);
+      buffer.addLaid(4);
+      c.disturb(buffer);
+      const bool inPlace = buffer.putLaid();
+      EXPECT_EQ(inPlace, owner.moves == 0);
+      if (!inPlace) put(buffer, owner.movedOut);
+      EXPECT_EQ(owner.moves, inPlace ? 0 : 1);
+      put(buffer, "tail");
+      EXPECT_TRUE(buffer.close());
+      EXPECT_EQ(readFile(path), c.file);
+    }
+  }
 }
 
 TEST(FileBuffer, OnlyAFileToRepositionGetsWrittenInTheBackground) {

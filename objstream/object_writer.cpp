@@ -43,6 +43,11 @@ TObjWriter& TObjWriter::putPointer(TPersistent* object) {
   return putObject(*object);
 }
 
+std::size_t TObjWriter::newObjectPrefixSize(const TPersistent& object) {
+  // The tag, the record's start and the class name with its length byte.
+  return 3 + std::strlen(object.className());
+}
+
 TObjWriter& TObjWriter::putObject(TPersistent& object) {
   beginRecord(object);
   storeObject(object);

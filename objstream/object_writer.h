@@ -74,6 +74,9 @@ class TObjWriter : public virtual TObjStreamBase {
     return put32(static_cast<std::uint32_t>(v));
   }
 
+  // The bytes putPointer writes in front of the fields of an object not
+  // yet written in the segment.
+  static std::size_t newObjectPrefixSize(const TPersistent& object);
   // Writes one pointer record: 00 for null, 01 and the index for an object
   // already written in the segment, else 02 and the object record.
   TObjWriter& putPointer(TPersistent* object);

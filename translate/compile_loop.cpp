@@ -111,7 +111,9 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   theNameScan = &scanned;
   auto store = std::make_unique<THelpStore>(help);
   contextOwners.clear();
+  topicDraft.layInto(store->backingStream->fileBuffer());
   while (!sourceFinished(source)) compileTopic(source, *store);
+  topicDraft.layInto(nullptr);
   restoreUnresolved(*store->backingStream);
   // A refused write of the help file ends the run before the symbol file
   // gets anything.

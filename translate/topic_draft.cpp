@@ -8,6 +8,12 @@ namespace {
 constexpr std::size_t paragraphRoom = paragraphFieldsSize + paraTextRoom;
 static_assert(paragraphRoom <= TTopicDraft::blockSize);
 
+// The bytes of the record in front of the first paragraph: the pointer
+// record's start and the paragraph count.
+std::size_t bytesBeforeParagraphs(const TPersistent& topic) {
+  return TObjWriter::newObjectPrefixSize(topic) + 2;
+}
+
 }  // namespace
 
 void TTopicDraft::clear() {
@@ -15,9 +21,25 @@ void TTopicDraft::clear() {
   paragraphCount = 0;
   current = 0;
   if (!filled.empty()) filled[0] = 0;
+  movedOut.clear();
+  areaNext = target == nullptr
+                 ? nullptr
+                 : target->beginLaying(bytesBeforeParagraphs(*this),
+                                       paragraphRoom, *this);
+}
+
+void TTopicDraft::moveOut(const char* laid, std::size_t n) {
+  movedOut.assign(laid, n);
+  areaNext = nullptr;
 }
 
 char* TTopicDraft::nextText() {
+  if (areaNext != nullptr) {
+    if (target->layingRoom() >= paragraphRoom)
+      return areaNext + paragraphFieldsSize;
+    // The rest of the topic follows in the blocks.
+    areaNext = nullptr;
+  }
   if (!blocks.empty() && filled[current] + paragraphRoom > blockSize) {
     ++current;
     if (current < blocks.size()) filled[current] = 0;
@@ -30,9 +52,16 @@ char* TTopicDraft::nextText() {
 }
 
 void TTopicDraft::endParagraph(std::size_t length, bool wrap) {
-  layParagraphFields(blocks[current].get() + filled[current],
-                     static_cast<std::uint16_t>(length), wrap);
-  filled[current] += paragraphFieldsSize + length;
+  const std::size_t laid = paragraphFieldsSize + length;
+  char* fields =
+      areaNext != nullptr ? areaNext : blocks[current].get() + filled[current];
+  layParagraphFields(fields, static_cast<std::uint16_t>(length), wrap);
+  if (areaNext != nullptr) {
+    target->addLaid(laid);
+    areaNext += laid;
+  } else {
+    filled[current] += laid;
+  }
   ++paragraphCount;
 }
 
@@ -42,6 +71,9 @@ const char* TTopicDraft::className() const {
 
 void TTopicDraft::storeFields(TObjWriter& writer) {
   writer.put16(static_cast<std::uint16_t>(paragraphCount));
+  areaNext = nullptr;
+  if (target == nullptr || !target->putLaid())
+    writer.putBlock(movedOut.data(), movedOut.size());
   for (std::size_t b = 0; b < blocks.size() && b <= current; ++b)
     writer.putBlock(blocks[b].get(), filled[b]);
   writer.put16(static_cast<std::uint16_t>(links.size()));

@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+
 #include "helpfile/help_topic.h"
+#include "objstream/file_buffer.h"
 #include "objstream/persistent.h"
 
 // The topic being compiled, kept as the help file's topic record holds it:
@@ -17,13 +20,22 @@
 // can work on its lines in place; the room this leaves unused is at most
 // one paragraph a block, less than the allocator took for each paragraph
 // made apart.
-class TTopicDraft final : public TPersistent {
+//
+// Laying into a help file's buffer, the paragraphs go straight into its
+// area while they fit there, right where the record will stand, and only
+// the rest into the blocks: most of a topic's text is then never copied.
+class TTopicDraft final : public TPersistent, private TLaidOutput {
  public:
   TTopicDraft() = default;
   TTopicDraft(const TTopicDraft&) = delete;
   TTopicDraft& operator=(const TTopicDraft&) = delete;
   ~TTopicDraft() = default;
 
+  // From the next clear() on, lays each topic's paragraphs into the
+  // buffer's area where they fit (null: only into the blocks). The topic
+  // is then stored through that buffer, next after what it holds, and
+  // nothing else is written to it while a paragraph is read.
+  void layInto(TFileBuffer* buffer) { target = buffer; }
   // Forgets the paragraphs and links; the blocks are kept.
   void clear();
   // Where the text of the next paragraph goes: room for paraTextRoom bytes.
@@ -46,6 +58,14 @@ class TTopicDraft final : public TPersistent {
   static constexpr std::size_t blockSize = std::size_t{64} * 1024;
 
  private:
+  // The laid bytes are needed elsewhere: they go before the blocks.
+  void moveOut(const char* laid, std::size_t n) override;
+
+  TFileBuffer* target = nullptr;
+  // Paragraphs go into the target's area while this is set; it is where
+  // the next one goes.
+  char* areaNext = nullptr;
+  std::string movedOut;  // laid paragraphs the target gave back
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<std::size_t> filled;  // bytes used of each block in use
   std::size_t current = 0;          // the block being filled

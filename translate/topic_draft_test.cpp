@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "objstream/file_buffer.h"
 #include "objstream/object_writer.h"
+#include "testkit/testkit.h"
 #include "translate/paragraph_reader.h"
 
 namespace {
@@ -79,6 +81,51 @@ TEST(TopicDraft, GivesEachLinkTargetItsPlaceInTheFile) {
         << i;
     EXPECT_EQ(static_cast<unsigned char>(bytes[at + 2]), i) << i;
   }
+}
+
+// Laid into a help file's buffer, topics give the file the bytes that
+// storing them apart gives: small ones that fill the area one after the
+// other, one larger than the area, and one whose laid paragraphs are moved
+// out by a patch written between reading and storing it.
+TEST(TopicDraft, LaidIntoTheFileBufferWritesTheSameRecords) {
+  const auto writeTopics = [](TFileBuffer& buffer, bool laying) {
+    TTopicDraft draft;
+    if (laying) draft.layInto(&buffer);
+    TObjWriter writer(&buffer);
+    for (int t = 0; t < 120; ++t) {
+      draft.clear();
+      const int paragraphs = t == 50 ? 200 : t % 7 * 9;
+      for (int i = 0; i < paragraphs; ++i) {
+        const std::size_t length =
+            static_cast<std::size_t>((t * 31 + i * 97) % (paraTextLimit + 2));
+        std::memset(draft.nextText(), 'a' + (t + i) % 26, length);
+        draft.endParagraph(length, i % 2 == 0);
+      }
+      if (t % 40 == 39) {
+        const std::int32_t end = writer.tellPut();
+        writer.seekPut(4);
+        writer.put16(static_cast<std::uint16_t>(t));
+        writer.seekPut(end);
+      }
+      draft.links.push_back(THelpLink{1, 2, 3});
+      writer.seekPut(writer.tellPut());
+      writer << &draft;
+    }
+    writer.flushBuffer();
+  };
+  testkit::ScopedTempDir dir;
+  std::string files[2];
+  for (const bool laying : {false, true}) {
+    const std::string path = dir.file(laying ? "laid" : "apart");
+    TFileBuffer buffer;
+    ASSERT_TRUE(buffer.open(path.c_str(), omOut | omBinary, defaultProtection));
+    ASSERT_TRUE(buffer.writeInBackground());
+    writeTopics(buffer, laying);
+    ASSERT_TRUE(buffer.close());
+    files[laying] = testkit::readFile(path);
+  }
+  EXPECT_GT(files[0].size(), std::size_t{1} << 20);
+  EXPECT_TRUE(files[0] == files[1]);
 }
 
 }  // namespace
