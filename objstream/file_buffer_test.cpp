@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -385,8 +385,9 @@ TEST(FileBuffer, LaidOutputReachesTheFileAsPutOutput) {
       char* at = buffer.beginLaying(3, 10, owner);
       ASSERT_NE(at, nullptr);
       EXPECT_EQ(buffer.beginLaying(0, 1, other), nullptr);
-      std::memcpy(at, "laid", 4);
-      buffer.addLaid(4);
+      const std::string laid = "laid";
+      std::copy(laid.begin(), laid.end(), at);
+      buffer.addLaid(laid.size());
       c.disturb(buffer);
       const bool inPlace = buffer.putLaid();
       EXPECT_EQ(inPlace, owner.moves == 0);
