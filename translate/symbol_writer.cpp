@@ -1,5 +1,6 @@
 #include "translate/symbol_writer.h"
 
+#include <charconv>
 #include <string>
 
 #include "frontend/diagnostics.h"
@@ -51,18 +52,27 @@ void writeSymbolEntry(const TNameEntry& entry, TSymbolListing& listing) {
     return;
   }
   // The "," of the line before is written only once another line follows,
-  // so that the last line can end without going back.
-  std::string line = listing.linesWritten == 0 ? firstLine() : ",\r\n";
+  // so that the last line can end without going back. The line is built in
+  // the listing's own string: a large table has thousands of lines, and a
+  // string made for each took most of the time spent on the file.
+  std::string& line = listing.line;
+  if (listing.linesWritten == 0)
+    line = firstLine();
+  else
+    line.assign(",\r\n");
   line.append("  hc").append(entry.name);
   if (entry.name.size() < nameWidth)
     line.append(nameWidth - entry.name.size(), ' ');
-  line.append(" = ").append(std::to_string(entry.context));
+  char number[8];
+  const char* end =
+      std::to_chars(number, number + sizeof number, entry.context).ptr;
+  line.append(" = ").append(number, static_cast<std::size_t>(end - number));
   writeText(listing.file, line);
   ++listing.linesWritten;
 }
 
 void writeSymbols(std::FILE* symbols) {
-  TSymbolListing listing{symbols};
+  TSymbolListing listing{symbols, 0, {}};
   if (theNameTable != nullptr) nameTable().visitAll(visitEntry, &listing);
   writeText(symbols, lastLines(listing.linesWritten));
 }

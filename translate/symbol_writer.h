@@ -20,6 +20,7 @@ extern std::string symbolFileName;
 struct TSymbolListing {
   std::FILE* file;
   int linesWritten = 0;
+  std::string line;  // the line being written, kept for its room
 };
 
 // Writes the symbol include file from the name table, each line ending in
