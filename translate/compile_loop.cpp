@@ -11,6 +11,7 @@
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
 #include "translate/paragraph_reader.h"
+#include "translate/parallel_name_scan.h"
 #include "translate/symbol_writer.h"
 #include "translate/topic_draft.h"
 
@@ -106,8 +107,7 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
                    std::FILE* symbols) {
   // Names first, so that links to later topics need no patching.
   TNameScan scanned;
-  TSourceStream again;
-  if (source.openAgain(again)) scanTopicNames(again, contextCounter, scanned);
+  scanSourceNames(source, contextCounter, scanned);
   theNameScan = &scanned;
   auto store = std::make_unique<THelpStore>(help);
   contextOwners.clear();

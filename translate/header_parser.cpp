@@ -177,7 +177,7 @@ bool allDigits(std::string_view token) {
 
 THeaderFault scanHeaderLine(
     std::string_view line, std::int32_t& counter,
-    const std::function<void(std::string_view, std::uint16_t)>& visit) {
+    const std::function<void(std::string_view, std::uint16_t, bool)>& visit) {
   int position = 0;
   int at = 0;
   const THeaderFault fault = readHeaderStart(line, position, at);
@@ -185,7 +185,8 @@ THeaderFault scanHeaderLine(
   return readNameList(
       line, position, counter,
       [&](const TNameRead& read) {
-        visit(read.name, static_cast<std::uint16_t>(read.counter));
+        visit(read.name, static_cast<std::uint16_t>(read.counter),
+              read.numberAt >= 0);
       },
       at);
 }

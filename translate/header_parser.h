@@ -55,12 +55,13 @@ enum class THeaderFault {
 };
 
 // Takes the names of a header line as parseHeaderLine does, without
-// reporting anything: calls `visit` with each name and its context number in
-// the order of the line and moves `counter` as contextCounter would move;
-// returns what stopped it.
+// reporting anything: calls `visit` with each name, its context number and
+// whether the line gives the number ("=" number) rather than counting it,
+// in the order of the line, and moves `counter` as contextCounter would
+// move; returns what stopped it.
 THeaderFault scanHeaderLine(
     std::string_view line, std::int32_t& counter,
-    const std::function<void(std::string_view, std::uint16_t)>& visit);
+    const std::function<void(std::string_view, std::uint16_t, bool)>& visit);
 
 // name-list: name-definition {"," name-definition}; the chain, last first.
 // Text after the list gets a warning.

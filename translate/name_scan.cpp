@@ -1,6 +1,7 @@
 #include "translate/name_scan.h"
 
 #include <utility>
+#include <vector>
 
 #include "containers/ptr_collection.h"
 #include "translate/header_parser.h"
@@ -46,36 +47,53 @@ void TNameScan::reserveSlot() {
   }
 }
 
-void scanTopicNames(TSourceStream& source, std::int32_t counter,
-                    TNameScan& names) {
+void scanHeaders(
+    TSourceStream& source, TScanState& state,
+    const std::function<bool(const std::vector<THeaderName>&)>& noteHeader) {
   char line[sizeof lineBuffer];
   // The compilation takes the first non-empty line as a header; after that
   // a topic's text runs up to the first line that begins with "." or the
   // character 26, which is then read as the next header.
-  bool headerNext = true;
-  // The names of one header, which the compilation defines last first.
-  std::vector<std::pair<std::string, std::uint16_t>> header;
-  const auto take = [&](std::string_view name, std::uint16_t context) {
-    header.emplace_back(name, context);
+  std::vector<THeaderName> header;
+  const auto take = [&](std::string_view name, std::uint16_t context,
+                        bool given) {
+    header.push_back(THeaderName{std::string(name), context, given});
   };
-  while (!source.atEnd()) {
+  while (!state.stopped && !source.atEnd()) {
     // Text lines are passed over unread.
-    if (!headerNext) {
+    if (!state.headerNext) {
       source.skipLinesUntil('.', endMark, sizeof line - 1);
       if (source.atEnd()) return;
     }
     const std::size_t length = source.readLine(line, sizeof line - 1);
     if (length == 0) continue;
-    if (!headerNext && line[0] != '.' && line[0] != endMark) continue;
-    headerNext = false;
+    if (!state.headerNext && line[0] != '.' && line[0] != endMark) continue;
+    state.headerNext = false;
     header.clear();
     const THeaderFault fault =
-        scanHeaderLine(std::string_view(line, length), counter, take);
-    if (fault != THeaderFault::none && fault != THeaderFault::notHeader) return;
-    for (auto n = header.rbegin(); n != header.rend(); ++n)
-      names.note(n->first, n->second);
-    // The compilation stops before it defines more names than a collection
-    // holds; a source of endless headers must not fill memory here.
-    if (names.size() >= collectionCapacityLimit) return;
+        scanHeaderLine(std::string_view(line, length), state.counter, take);
+    state.stopped =
+        (fault != THeaderFault::none && fault != THeaderFault::notHeader) ||
+        noteHeader(header);
   }
+}
+
+bool noteHeaderNames(const std::vector<THeaderName>& header, TNameScan& names) {
+  for (auto n = header.rbegin(); n != header.rend(); ++n)
+    names.note(n->name, n->context);
+  return names.size() >= collectionCapacityLimit;
+}
+
+void scanTopicNames(TSourceStream& source, TScanState& state,
+                    TNameScan& names) {
+  scanHeaders(source, state, [&](const std::vector<THeaderName>& header) {
+    return noteHeaderNames(header, names);
+  });
+}
+
+void scanTopicNames(TSourceStream& source, std::int32_t counter,
+                    TNameScan& names) {
+  TScanState state;
+  state.counter = counter;
+  scanTopicNames(source, state, names);
 }

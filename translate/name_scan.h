@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +46,42 @@ class TNameScan {
   std::size_t count = 0;
 };
 
+// A name of a header line as the scan reads it.
+struct THeaderName {
+  std::string name;
+  std::uint16_t context = 0;
+  bool given = false;  // by "=" number, rather than counted
+};
+
+// Where a scan of a source stands, so that it can go on from there.
+struct TScanState {
+  std::int32_t counter = 2;  // as the header parser counts
+  // No non-empty line read yet: the next one is read as a header.
+  bool headerNext = true;
+  // At a malformed header, or asked to stop: nothing after it counts.
+  bool stopped = false;
+};
+
 // Reads the source as the compilation will, finding the same header lines:
 // the first non-empty line, then every line that begins with "." or the
-// character 26, with lines split and ended as the line reader does. Notes
-// each name of a header with its number, counting from `counter` as the
-// header parser counts; stops at a malformed header, where the compilation
-// will stop, and once it holds as many names as the name table can. Reports
-// nothing and changes nothing the compilation sees.
+// character 26, with lines split and ended as the line reader does. Hands
+// the names of each header, in the order of its line, to `noteHeader`,
+// which returns true to stop; stops at a malformed header, where the
+// compilation will stop, without handing on its names. Reports nothing and
+// changes nothing the compilation sees.
+void scanHeaders(
+    TSourceStream& source, TScanState& state,
+    const std::function<bool(const std::vector<THeaderName>&)>& noteHeader);
+
+// Notes the names of a header as the compilation defines them, last first;
+// true once `names` holds as many names as the name table can, where the
+// compilation stops, so that a source of endless headers cannot fill
+// memory.
+bool noteHeaderNames(const std::vector<THeaderName>& header, TNameScan& names);
+
+// Scans the source from `state` on, noting every name with its number.
+void scanTopicNames(TSourceStream& source, TScanState& state, TNameScan& names);
+// The same from the start of the source, counting from `counter`.
 void scanTopicNames(TSourceStream& source, std::int32_t counter,
                     TNameScan& names);
 

@@ -82,7 +82,7 @@ std::vector<std::pair<std::string, std::uint16_t>> headersReadInTurn(
     std::vector<std::pair<std::string, std::uint16_t>> header;
     const THeaderFault fault =
         scanHeaderLine(std::string_view(line, length), counter,
-                       [&](std::string_view name, std::uint16_t context) {
+                       [&](std::string_view name, std::uint16_t context, bool) {
                          header.emplace_back(name, context);
                        });
     if (fault != THeaderFault::none && fault != THeaderFault::notHeader)

@@ -24,6 +24,11 @@ TSourceStream::~TSourceStream() {
 }
 
 bool TSourceStream::open(const std::string& name) {
+  return openPart(name, 0, -1);
+}
+
+bool TSourceStream::openPart(const std::string& name, std::int64_t from,
+                             std::int64_t to) {
   // Only a regular file: a FIFO would wait for a writer or read as empty,
   // a device such as a terminal would wait for input.
   TFileOpenRequest request;
@@ -31,13 +36,17 @@ bool TSourceStream::open(const std::string& name) {
   request.regularOnly = true;
   file = fileHandleOpen(name.c_str(), request);
   if (file == invalidFileHandle) return false;
+  if (from > 0 && fileHandleSeek(file, from, TFileOrigin::begin) != from)
+    return false;
   fileName = name;
+  unread = to < 0 ? -1 : std::max<std::int64_t>(to - from, 0);
   block = std::make_unique<char[]>(blockSize);
   next = last = block.get();
   drained = false;
   // Reading the first block now finds an unreadable file before any output
   // file is touched.
-  const std::int64_t got = fileHandleRead(file, block.get(), blockSize);
+  const std::int64_t got =
+      countRead(fileHandleRead(file, block.get(), readable(blockSize)));
   if (got < 0) return false;
   last = block.get() + got;
   drained = got == 0;
@@ -45,22 +54,61 @@ bool TSourceStream::open(const std::string& name) {
   return true;
 }
 
-bool TSourceStream::openAgain(TSourceStream& fresh) const {
+bool TSourceStream::openAgain(TSourceStream& fresh, std::int64_t from,
+                              std::int64_t to) const {
+  return openCopy(fresh, from, to, from <= 0);
+}
+
+bool TSourceStream::openCopy(TSourceStream& fresh, std::int64_t from,
+                             std::int64_t to, bool skipsMark) const {
   fresh.reportsReadErrors = false;
   fresh.looksForNul = false;
-  if (!fileName.empty()) return fresh.open(fileName);
+  fresh.skipsByteOrderMark = skipsMark;
+  if (!fileName.empty()) return fresh.openPart(fileName, from, to);
+  const auto size = static_cast<std::int64_t>(heldBytes.size());
+  const std::int64_t end = to < 0 ? size : std::min(to, size);
+  const std::int64_t start = std::clamp<std::int64_t>(from, 0, end);
   fresh.heldBytes = heldBytes;
-  fresh.next = heldBytes.data();
-  fresh.last = heldBytes.data() + heldBytes.size();
+  fresh.next = heldBytes.data() + start;
+  fresh.last = heldBytes.data() + end;
   fresh.startReading();
   return true;
+}
+
+std::int64_t TSourceStream::size() const {
+  if (fileName.empty()) return static_cast<std::int64_t>(heldBytes.size());
+  return fileHandleLength(file);
+}
+
+std::int64_t TSourceStream::lineStartNear(std::int64_t at,
+                                          std::size_t window) const {
+  // The byte before `at` tells whether `at` itself begins a line.
+  TSourceStream probe;
+  const std::int64_t from = at - 1;
+  const auto to = from + static_cast<std::int64_t>(std::min(window, blockSize));
+  if (at < 1 || !openCopy(probe, from, to, false)) return -1;
+  const auto* lineFeed = static_cast<const char*>(std::memchr(
+      probe.next, '\n', static_cast<std::size_t>(probe.last - probe.next)));
+  if (lineFeed == nullptr) return -1;
+  return at + (lineFeed - probe.next);
+}
+
+std::size_t TSourceStream::readable(std::size_t room) const {
+  if (unread < 0) return room;
+  return std::min(room, static_cast<std::size_t>(unread));
+}
+
+std::int64_t TSourceStream::countRead(std::int64_t got) {
+  if (unread > 0 && got > 0) unread -= got;
+  return got;
 }
 
 void TSourceStream::startReading() {
   // Editors may put a byte order mark before UTF-8 text; it would hide the
   // first header.
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (std::string_view(next, static_cast<std::size_t>(last - next))
+  if (skipsByteOrderMark &&
+      std::string_view(next, static_cast<std::size_t>(last - next))
           .starts_with(byteOrderMark))
     next += byteOrderMark.size();
   findNul();
@@ -83,8 +131,8 @@ bool TSourceStream::refill() {
   ++blocksRead;
   const auto kept = static_cast<std::size_t>(last - next);
   std::memmove(block.get(), next, kept);
-  const std::int64_t got =
-      fileHandleRead(file, block.get() + kept, blockSize - kept);
+  const std::int64_t got = countRead(
+      fileHandleRead(file, block.get() + kept, readable(blockSize - kept)));
   next = block.get();
   last = block.get() + kept + std::max<std::int64_t>(got, 0);
   findNul();

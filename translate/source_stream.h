@@ -40,12 +40,23 @@ class TSourceStream {
   bool open(const std::string& name);
 
   // Makes `fresh` (a stream without source) a second reader of this
-  // source from its first byte, for a pass of its own: the file is opened
-  // again, bytes held by the caller are shared. A read error ends that
+  // source, for a pass of its own: the file is opened again, bytes held by
+  // the caller are shared. It reads the bytes from offset `from` up to
+  // `to` (-1: to the end), which it takes for the whole source, except that
+  // a byte order mark is skipped only at offset 0. A read error ends that
   // reader quietly, as the end of the source would, and it does not look
   // for NUL bytes (pieceHoldsNul stays false): only the compiling reader
   // stops at them. False when the file cannot be opened again.
-  bool openAgain(TSourceStream& fresh) const;
+  bool openAgain(TSourceStream& fresh, std::int64_t from = 0,
+                 std::int64_t to = -1) const;
+
+  // The length of the source in bytes, or -1 when it cannot be told.
+  std::int64_t size() const;
+
+  // The offset of the first line start (a byte after a line feed) at or
+  // after `at`, when one lies within `window` bytes of it (at most
+  // sourceBlockSize); -1 otherwise, and for `at` below 1.
+  std::int64_t lineStartNear(std::int64_t at, std::size_t window) const;
 
   // Reads at most `limit` characters up to the next line end into `dest`
   // (no terminator) and returns their number. The line end (LF or CR LF) is
@@ -156,6 +167,15 @@ class TSourceStream {
   // Keeps the unread bytes, appends the next block after them; false when
   // nothing more could be read.
   bool refill();
+  // openAgain, which skips a byte order mark at `from` if `skipsMark`.
+  bool openCopy(TSourceStream& fresh, std::int64_t from, std::int64_t to,
+                bool skipsMark) const;
+  // Opens the file to read the bytes [from, to) as openAgain does.
+  bool openPart(const std::string& name, std::int64_t from, std::int64_t to);
+  // At most `room`, and no more than the part left unread holds.
+  std::size_t readable(std::size_t room) const;
+  // Counts the bytes a read gave; returns `got`.
+  std::int64_t countRead(std::int64_t got);
   // Skips a byte order mark at the start and looks for the first NUL.
   void startReading();
   // Points `nul` at the first NUL byte from `next`, or null.
@@ -182,11 +202,13 @@ class TSourceStream {
   std::string_view heldBytes;  // the caller's bytes, when not a file
   bool reportsReadErrors = true;
   bool looksForNul = true;
+  bool skipsByteOrderMark = true;  // false for a part after the first byte
   std::unique_ptr<char[]> block;
   const char* next = nullptr;    // first unread byte
   const char* last = nullptr;    // one past the last buffered byte
   const char* peeked = nullptr;  // after the line peekWholeLine gave
   bool drained = true;           // the file has given its last byte
+  std::int64_t unread = -1;      // of the part the file is read for; -1: all
   std::uint32_t blocksRead = 0;  // by refill, which moves the bytes
   // What skipLinesUntil knows of the block from one call to the next: the
   // bytes before `from` have been looked at, and nextA and nextB are the
