@@ -1,18 +1,23 @@
-// The names-first scan of a source and its search of line starts, and the
-// name table's lookups: through its hash index, and by binary search in the
-// sorted table for comparison; a topic's link targets looked up side by
-// side and one after the other.
+// The names-first scan of a source, in one piece and in ranges, and its
+// search of line starts, and the name table's lookups: through its hash
+// index, and by binary search in the sorted table for comparison; a topic's
+// link targets looked up side by side and one after the other.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "translate/line_start_scan.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
 #include "translate/paragraph_reader.h"
+#include "translate/parallel_name_scan.h"
 
 namespace {
 
@@ -56,6 +61,54 @@ void BM_ScanTopicNames(benchmark::State& state) {
 }
 // 0: plain text lines; 1: lines with full stops.
 BENCHMARK(BM_ScanTopicNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The sample three times over in a file of its own, as the compiler reads
+// a source; removed when the benchmarks end.
+class TSampleFile {
+ public:
+  TSampleFile()
+      : path((std::filesystem::temp_directory_path() /
+              ("koru-name-scan-" + std::to_string(getpid()) + ".txt"))
+                 .string()) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 3; ++i) out << sampleSource();
+  }
+  ~TSampleFile() { std::filesystem::remove(path); }
+  TSampleFile(const TSampleFile&) = delete;
+  TSampleFile& operator=(const TSampleFile&) = delete;
+
+  const std::string path;
+};
+
+// The scan of that file in ranges, each on a thread of its own but the
+// first: cut into state.range(0) equal parts.
+void BM_ScanSourceNames(benchmark::State& state) {
+  static const TSampleFile file;
+  TSourceStream source;
+  if (!source.open(file.path)) {
+    state.SkipWithError("the sample file cannot be read");
+    return;
+  }
+  const std::int64_t size = source.size();
+  std::vector<std::int64_t> splits;
+  for (std::int64_t k = 1; k < state.range(0); ++k)
+    splits.push_back(size / state.range(0) * k);
+  for (auto _ : state) {
+    TNameScan names;
+    scanSourceNames(source, 2, names, splits);
+    benchmark::DoNotOptimize(names.size());
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+// The number of ranges.
+BENCHMARK(BM_ScanSourceNames)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The search that passes the text lines with full stops in them, alone:
 // every header of the sample found from the one before, sixty-four bytes at
