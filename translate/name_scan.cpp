@@ -17,8 +17,8 @@ void TNameScan::note(std::string_view name, std::uint16_t context) {
   const std::size_t mask = slots.size() - 1;
   std::size_t i = code & mask;
   while (slots[i].nameAt != noName) i = (i + 1) & mask;
-  slots[i] = TSlot{code, static_cast<std::uint32_t>(names.size()), context,
-                   static_cast<std::uint8_t>(name.size())};
+  slots[i] = TSlot{static_cast<std::uint32_t>(names.size()), context,
+                   static_cast<std::uint8_t>(name.size()), topOf(code)};
   names.append(name);
   ++count;
 }
@@ -30,18 +30,19 @@ std::int32_t TNameScan::numberOf(std::string_view name) const {
   for (std::size_t i = code & mask;; i = (i + 1) & mask) {
     const TSlot& slot = slots[i];
     if (slot.nameAt == noName) return -1;
-    if (slot.code == code && nameOf(slot) == name) return slot.context;
+    if (slot.codeTop == topOf(code) && nameOf(slot) == name)
+      return slot.context;
   }
 }
 
 void TNameScan::reserveSlot() {
   if ((count + 1) * 8 <= slots.size() * 7) return;
   std::vector<TSlot> old = std::move(slots);
-  slots.assign(old.empty() ? 256 : old.size() * 2, TSlot{0, noName, 0, 0});
+  slots.assign(old.empty() ? 256 : old.size() * 2, TSlot{noName, 0, 0, 0});
   const std::size_t mask = slots.size() - 1;
   for (const TSlot& slot : old) {
     if (slot.nameAt == noName) continue;
-    std::size_t i = slot.code & mask;
+    std::size_t i = hashName(nameOf(slot)) & mask;
     while (slots[i].nameAt != noName) i = (i + 1) & mask;
     slots[i] = slot;
   }

@@ -25,18 +25,22 @@ class TNameScan {
   std::size_t size() const { return count; }
 
  private:
-  // A name in `names` with its hash code and number; 12 bytes, so that the
-  // scan of a large source stays small beside the name table.
+  // A name in `names` with its number and the top byte of its hash code;
+  // 8 bytes, so that the scan of a large source stays small beside the name
+  // table. The whole code is worked out again when the slots grow.
   struct TSlot {
-    std::uint32_t code;
     std::uint32_t nameAt;  // offset in `names`; noName when the slot is free
     std::uint16_t context;
     std::uint8_t nameLength;
+    std::uint8_t codeTop;
   };
   static constexpr std::uint32_t noName = 0xFFFFFFFF;
 
   std::string_view nameOf(const TSlot& slot) const {
     return std::string_view(names).substr(slot.nameAt, slot.nameLength);
+  }
+  static std::uint8_t topOf(std::uint32_t code) {
+    return static_cast<std::uint8_t>(code >> 24);
   }
   // Doubles the slots when they are seven eighths full.
   void reserveSlot();
