@@ -1,6 +1,7 @@
 #include "objstream/file_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -213,17 +214,16 @@ bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
   return true;
 }
 
-char* TFileBuffer::beginLaying(std::size_t gap, std::size_t atLeast,
-                               TLaidOutput& owner) {
-  if (layer != nullptr || !isOpen() || !canWrite || appending) return nullptr;
+bool TFileBuffer::beginLaying(std::size_t gap, TLaidOutput& owner) {
+  if (layer != nullptr || !isOpen() || !canWrite || appending) return false;
   // The area a put would start.
   if (!writing()) {
     settle();
     ensureArea();
     startPutArea();
   }
-  if (!writing() || static_cast<std::size_t>(epptr() - pptr()) < gap + atLeast)
-    return nullptr;
+  if (!writing() || static_cast<std::size_t>(epptr() - pptr()) < gap)
+    return false;
   layer = &owner;
   areaEnd = epptr();
   laidBegin = laidEnd = pptr() + gap;
@@ -231,7 +231,20 @@ char* TFileBuffer::beginLaying(std::size_t gap, std::size_t atLeast,
   const auto used = static_cast<int>(pptr() - base);
   setp(base, laidBegin);
   pbump(used);
-  return laidBegin;
+  return true;
+}
+
+char* TFileBuffer::layNext(std::size_t atLeast) {
+  if (layer == nullptr) return nullptr;
+  if (overflowBlock == nullptr) {
+    if (static_cast<std::size_t>(areaEnd - laidEnd) >= atLeast) return laidEnd;
+    if (!behind || areaSize < atLeast) return nullptr;
+    overflowBlock = overflowEnd = behind->takeBlock();
+  }
+  return static_cast<std::size_t>(overflowBlock + areaSize - overflowEnd) >=
+                 atLeast
+             ? overflowEnd
+             : nullptr;
 }
 
 void TFileBuffer::endLaying() {
@@ -251,13 +264,40 @@ bool TFileBuffer::putLaid() {
   const auto laid = static_cast<int>(laidEnd - laidBegin);
   endLaying();
   pbump(laid);
+  if (overflowBlock != nullptr) putOverflow();
   return true;
+}
+
+void TFileBuffer::putOverflow() {
+  char* block = overflowBlock;
+  const auto n = static_cast<std::size_t>(overflowEnd - block);
+  overflowBlock = overflowEnd = nullptr;
+  // The area takes what it has room for, as a put would have filled it.
+  const std::size_t fill =
+      std::min(n, static_cast<std::size_t>(epptr() - pptr()));
+  std::copy_n(block, fill, pptr());
+  pbump(static_cast<int>(fill));
+  if (fill == n) {
+    behind->handOver(block, 0, 0, 0);
+    return;
+  }
+  // The area is full and goes to the file, as it would have at the next
+  // byte put; the rest moves to the front of the block that follows it.
+  writePending();
+  std::memmove(block, block + fill, n - fill);
+  setp(block, block + areaSize);
+  pbump(static_cast<int>(n - fill));
 }
 
 void TFileBuffer::moveLaidOut() {
   TLaidOutput* owner = layer;
   endLaying();
   owner->moveOut(laidBegin, static_cast<std::size_t>(laidEnd - laidBegin));
+  if (overflowBlock == nullptr) return;
+  owner->moveOut(overflowBlock,
+                 static_cast<std::size_t>(overflowEnd - overflowBlock));
+  behind->handOver(overflowBlock, 0, 0, 0);
+  overflowBlock = overflowEnd = nullptr;
 }
 
 bool TFileBuffer::writePending() {

@@ -134,22 +134,25 @@ class TFileBuffer : public std::streambuf {
   // before what the program did after it.
   static void settleAllWrites();
   // Output laid out in place, so that a large record is not first made
-  // elsewhere and then copied into the area: beginLaying gives the place
-  // `gap` bytes past the position, starting the put area if need be, when
-  // the area has room for `gap` + `atLeast` bytes there; null otherwise,
-  // and when the buffer lays for another owner. The owner lays its bytes
-  // from there and counts them with addLaid; until putLaid, at most `gap`
-  // bytes may be put in front of them. Anything else that touches the area
-  // (a put beyond the gap, a seek that moves, sync, a read, close) first
-  // gives the laid bytes to owner.moveOut and ends the laying, so nothing
-  // is lost and the file gets its bytes as it would have.
-  char* beginLaying(std::size_t gap, std::size_t atLeast, TLaidOutput& owner);
-  // The room after the bytes laid so far.
-  std::size_t layingRoom() const {
-    return layer == nullptr ? 0 : static_cast<std::size_t>(areaEnd - laidEnd);
+  // elsewhere and then copied into the area: beginLaying starts the put
+  // area if need be and begins the laying `gap` bytes past the position,
+  // when the area has room for `gap` bytes there; false otherwise, and when
+  // the buffer lays for another owner. The owner asks layNext for room,
+  // lays its bytes there and counts them with addLaid; until putLaid, at
+  // most `gap` bytes may be put in front of them. Anything else that
+  // touches the area (a put beyond the gap, a seek that moves, sync, a
+  // read, close) first gives the laid bytes to owner.moveOut and ends the
+  // laying, so nothing is lost and the file gets its bytes as it would
+  // have.
+  bool beginLaying(std::size_t gap, TLaidOutput& owner);
+  // Where the next `atLeast` bytes can be laid, after those laid so far:
+  // in the area, or, once it has too little room left, in the writer's
+  // next block (in the background); null when neither has the room.
+  char* layNext(std::size_t atLeast);
+  // Counts n more bytes, laid where layNext said, as laid.
+  void addLaid(std::size_t n) {
+    (overflowBlock != nullptr ? overflowEnd : laidEnd) += n;
   }
-  // Counts n more bytes (at most layingRoom()) as laid.
-  void addLaid(std::size_t n) { laidEnd += n; }
   // Puts the bytes laid, as a put of them would, once exactly `gap` bytes
   // were put in front of them; true then. Otherwise they go to moveOut,
   // and false (also when nothing is being laid).
@@ -200,6 +203,9 @@ class TFileBuffer : public std::streambuf {
   void dropInput() { inBegin = inNext = inEnd = nullptr; }
   // Ends the laying, giving the laid bytes to their owner.
   void moveLaidOut();
+  // Puts the laid bytes of the writer's next block after those of the full
+  // area, which goes to the file, and makes that block the area.
+  void putOverflow();
   // Ends the laying with the put area's end where it belongs.
   void endLaying();
   // Records a refused write and tells the handler the first time.
@@ -219,6 +225,10 @@ class TFileBuffer : public std::streambuf {
   char* laidBegin = nullptr;
   char* laidEnd = nullptr;
   char* areaEnd = nullptr;
+  // The laid bytes that followed in the writer's next block, which becomes
+  // the area once they are put; null when none.
+  char* overflowBlock = nullptr;
+  char* overflowEnd = nullptr;
   bool canRead = false;
   bool canWrite = false;
   bool appending = false;

@@ -333,15 +333,18 @@ TEST(FileBuffer, WritingInTheBackgroundLeavesTheSameFile) {
 // Bytes laid out in the area reach the file as if they had been put, in
 // turn and in the background; whatever touches the area before they are
 // put hands them back to their owner first, who then puts them itself.
+// The owner of laid bytes in the tests: keeps what it is given back.
+struct TLaidKeeper final : TLaidOutput {
+  std::string movedOut;
+  int moves = 0;
+  void moveOut(const char* laid, std::size_t n) override {
+    movedOut.append(laid, n);
+    ++moves;
+  }
+};
+
 TEST(FileBuffer, LaidOutputReachesTheFileAsPutOutput) {
-  struct TOwner final : TLaidOutput {
-    std::string movedOut;
-    int moves = 0;
-    void moveOut(const char* laid, std::size_t n) override {
-      movedOut.assign(laid, n);
-      ++moves;
-    }
-  };
+  using TOwner = TLaidKeeper;
   struct Case {
     const char* name;
     std::function<void(TFileBuffer&)> disturb;  // after the laying
@@ -381,10 +384,11 @@ TEST(FileBuffer, LaidOutputReachesTheFileAsPutOutput) {
       put(buffer, "head");
       TOwner owner;
       TOwner other;
-      EXPECT_EQ(buffer.beginLaying(3, std::size_t{1} << 30, owner), nullptr);
-      char* at = buffer.beginLaying(3, 10, owner);
+      EXPECT_FALSE(buffer.beginLaying(std::size_t{1} << 30, owner));
+      ASSERT_TRUE(buffer.beginLaying(3, owner));
+      EXPECT_FALSE(buffer.beginLaying(0, other));
+      char* at = buffer.layNext(10);
       ASSERT_NE(at, nullptr);
-      EXPECT_EQ(buffer.beginLaying(0, 1, other), nullptr);
       const std::string laid = "laid";
       std::copy(laid.begin(), laid.end(), at);
       buffer.addLaid(laid.size());
@@ -397,6 +401,48 @@ TEST(FileBuffer, LaidOutputReachesTheFileAsPutOutput) {
       EXPECT_TRUE(buffer.close());
       EXPECT_EQ(readFile(path), c.file);
     }
+  }
+}
+
+// Laid bytes that go on past the area, into the writer's next block, reach
+// the file in their order, put in place or moved out by a patch.
+TEST(FileBuffer, LaidOutputGoesOnInTheNextBlock) {
+  for (const bool patched : {false, true}) {
+    SCOPED_TRACE(patched ? "patched" : "put in place");
+    testkit::ScopedTempDir dir;
+    const std::string path = dir.file("laid");
+    TFileBuffer buffer;
+    ASSERT_TRUE(buffer.open(path.c_str(), omOut | omBinary, defaultProtection));
+    ASSERT_TRUE(buffer.writeInBackground());
+    put(buffer, "head");
+    TLaidKeeper owner;
+    ASSERT_TRUE(buffer.beginLaying(3, owner));
+    std::string laid;
+    for (int i = 0; i < 100; ++i) {
+      char* at = buffer.layNext(5000);
+      ASSERT_NE(at, nullptr) << i;
+      const std::string piece(static_cast<std::size_t>(4000 + i),
+                              static_cast<char>('a' + i % 26));
+      std::copy(piece.begin(), piece.end(), at);
+      buffer.addLaid(piece.size());
+      laid += piece;
+    }
+    // Past the area and the next block.
+    EXPECT_EQ(buffer.layNext(std::size_t{1} << 19), nullptr);
+    put(buffer, "abc");
+    if (patched) {
+      buffer.pubseekpos(0);
+      put(buffer, "H");
+      buffer.pubseekoff(0, std::ios_base::end);
+    }
+    const bool inPlace = buffer.putLaid();
+    EXPECT_EQ(inPlace, !patched);
+    EXPECT_EQ(owner.moves, patched ? 2 : 0);
+    if (!inPlace) put(buffer, owner.movedOut);
+    put(buffer, "tail");
+    EXPECT_TRUE(buffer.close());
+    EXPECT_TRUE(readFile(path) ==
+                std::string(patched ? "Head" : "head") + "abc" + laid + "tail");
   }
 }
 

@@ -22,23 +22,21 @@ void TTopicDraft::clear() {
   current = 0;
   if (!filled.empty()) filled[0] = 0;
   movedOut.clear();
-  areaNext = target == nullptr
-                 ? nullptr
-                 : target->beginLaying(bytesBeforeParagraphs(*this),
-                                       paragraphRoom, *this);
+  laying = target != nullptr &&
+           target->beginLaying(bytesBeforeParagraphs(*this), *this);
 }
 
 void TTopicDraft::moveOut(const char* laid, std::size_t n) {
-  movedOut.assign(laid, n);
-  areaNext = nullptr;
+  movedOut.append(laid, n);
+  laying = false;
 }
 
 char* TTopicDraft::nextText() {
-  if (areaNext != nullptr) {
-    if (target->layingRoom() >= paragraphRoom)
-      return areaNext + paragraphFieldsSize;
+  if (laying) {
+    laidAt = target->layNext(paragraphRoom);
+    if (laidAt != nullptr) return laidAt + paragraphFieldsSize;
     // The rest of the topic follows in the blocks.
-    areaNext = nullptr;
+    laying = false;
   }
   if (!blocks.empty() && filled[current] + paragraphRoom > blockSize) {
     ++current;
@@ -53,15 +51,12 @@ char* TTopicDraft::nextText() {
 
 void TTopicDraft::endParagraph(std::size_t length, bool wrap) {
   const std::size_t laid = paragraphFieldsSize + length;
-  char* fields =
-      areaNext != nullptr ? areaNext : blocks[current].get() + filled[current];
+  char* fields = laying ? laidAt : blocks[current].get() + filled[current];
   layParagraphFields(fields, static_cast<std::uint16_t>(length), wrap);
-  if (areaNext != nullptr) {
+  if (laying)
     target->addLaid(laid);
-    areaNext += laid;
-  } else {
+  else
     filled[current] += laid;
-  }
   ++paragraphCount;
 }
 
@@ -71,7 +66,7 @@ const char* TTopicDraft::className() const {
 
 void TTopicDraft::storeFields(TObjWriter& writer) {
   writer.put16(static_cast<std::uint16_t>(paragraphCount));
-  areaNext = nullptr;
+  laying = false;
   if (target == nullptr || !target->putLaid())
     writer.putBlock(movedOut.data(), movedOut.size());
   for (std::size_t b = 0; b < blocks.size() && b <= current; ++b)

@@ -22,8 +22,10 @@
 // made apart.
 //
 // Laying into a help file's buffer, the paragraphs go straight into its
-// area while they fit there, right where the record will stand, and only
-// the rest into the blocks: most of a topic's text is then never copied.
+// area, right where the record will stand, and on into the block that
+// follows the area (see TFileBuffer::layNext); only the rest of a topic
+// larger than both goes into the blocks. Most of a topic's text is then
+// never copied, and the blocks stay unused but for such topics.
 class TTopicDraft final : public TPersistent, private TLaidOutput {
  public:
   TTopicDraft() = default;
@@ -62,10 +64,11 @@ class TTopicDraft final : public TPersistent, private TLaidOutput {
   void moveOut(const char* laid, std::size_t n) override;
 
   TFileBuffer* target = nullptr;
-  // Paragraphs go into the target's area while this is set; it is where
-  // the next one goes.
-  char* areaNext = nullptr;
-  std::string movedOut;  // laid paragraphs the target gave back
+  // Paragraphs go to the target while this is set; laidAt is where the
+  // last one went there.
+  bool laying = false;
+  char* laidAt = nullptr;
+  std::string movedOut;  // laid paragraphs the target gave back, in order
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<std::size_t> filled;  // bytes used of each block in use
   std::size_t current = 0;          // the block being filled
