@@ -20,13 +20,14 @@ namespace {
 // the counter at the range's start is known.
 class TRangeNames {
  public:
-  // Reads the range and keeps its names.
-  void scan(TSourceStream& range) {
+  // Reads the range and keeps its names, until `stop` is requested.
+  void scan(TSourceStream& range, const std::stop_token& stop) {
     state.counter = 0;
     state.headerNext = false;
     try {
-      scanHeaders(range, state, [this](const std::vector<THeaderName>& header) {
+      scanHeaders(range, state, [&](const std::vector<THeaderName>& header) {
         keep(header);
+        truncated = truncated || stop.stop_requested();
         return truncated;
       });
     } catch (const std::bad_alloc&) {
@@ -130,24 +131,28 @@ void scanSourceNames(const TSourceStream& source, std::int32_t counter,
     return k + 1 < ranges ? starts[k + 1] : std::int64_t{-1};
   };
   // Each reader is opened here, so that its block comes from this thread's
-  // memory, which the compilation reuses once the scan is over.
+  // memory, which the compilation reuses once the scan is over. Without a
+  // reader of the first range there is no scan, as in one piece.
   const auto readers = std::make_unique<TSourceStream[]>(ranges);
-  std::vector<TRangeNames> found(ranges);
-  std::vector<std::jthread> threads(ranges);
   std::vector<bool> opened(ranges);
   for (std::size_t k = 0; k < ranges; ++k)
     opened[k] = source.openAgain(readers[k], starts[k], endOf(k));
+  if (!opened[0]) return;
+  std::vector<TRangeNames> found(ranges);
+  std::vector<std::jthread> threads(ranges);
   for (std::size_t k = 1; k < ranges; ++k) {
     if (!opened[k]) continue;
     try {
-      threads[k] = std::jthread([&, k] { found[k].scan(readers[k]); });
+      threads[k] = std::jthread([&, k](const std::stop_token& stop) {
+        found[k].scan(readers[k], stop);
+      });
     } catch (const std::system_error&) {
       // No thread to be had: the range is read here when its turn comes.
     }
   }
   TScanState state;
   state.counter = counter;
-  if (opened[0]) scanTopicNames(readers[0], state, names);
+  scanTopicNames(readers[0], state, names);
   for (std::size_t k = 1; k < ranges && !state.stopped; ++k) {
     if (threads[k].joinable()) {
       threads[k].join();
@@ -158,6 +163,9 @@ void scanSourceNames(const TSourceStream& source, std::int32_t counter,
       scanTopicNames(readers[k], state, names);
       continue;
     }
+    // The ranges still being read are of no use now; nor are they once the
+    // scan stops, where the threads are told so as they are left.
+    for (std::jthread& thread : threads) thread.request_stop();
     TSourceStream rest;
     if (source.openAgain(rest, starts[k])) scanTopicNames(rest, state, names);
     break;
