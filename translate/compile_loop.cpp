@@ -109,6 +109,8 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   TNameScan scanned;
   scanSourceNames(source, contextCounter, scanned);
   theNameScan = &scanned;
+  // The source is copied to memory on another thread while it is compiled.
+  source.readAhead();
   auto store = std::make_unique<THelpStore>(help);
   contextOwners.clear();
   topicDraft.layInto(store->backingStream->fileBuffer());

@@ -167,23 +167,31 @@ TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   }
   ASSERT_EQ(bytes[sourceBlockSize - 1], '\r');
   testkit::writeFile(dir.file("big.txt"), bytes);
-  TSourceStream source;
-  ASSERT_TRUE(source.open(dir.file("big.txt")));
-  Lines lines = readAll(source);
-  ASSERT_EQ(lines.size(), 3001u);
-  for (std::size_t i = 0; i < 3000; ++i)
-    ASSERT_EQ(lines[i].first, expected[i]) << i;
-  EXPECT_EQ(lines.back(), (std::pair<std::string, int>("", 3001)));
+  // Read in turn, and ahead on a thread.
+  for (const bool ahead : {false, true}) {
+    resetLineReader();
+    TSourceStream source;
+    ASSERT_TRUE(source.open(dir.file("big.txt")));
+    if (ahead) {
+      ASSERT_TRUE(source.readAhead());
+    }
+    Lines lines = readAll(source);
+    ASSERT_EQ(lines.size(), 3001u);
+    for (std::size_t i = 0; i < 3000; ++i)
+      ASSERT_EQ(lines[i].first, expected[i]) << i;
+    EXPECT_EQ(lines.back(), (std::pair<std::string, int>("", 3001)));
+  }
 }
 
 // Pieces read from a file, refilled block by block, are those of the same
 // bytes held in memory: returns, line feeds and 255-character limits fall on
-// every side of the block boundaries.
+// every side of the block boundaries. So they are when the file is read
+// ahead on a thread, through more blocks than it keeps at once.
 TEST(SourceStream, FileReadsMatchMemoryReads) {
   testkit::ScopedTempDir dir;
   std::string bytes;
   std::uint32_t state = 12345;
-  while (bytes.size() < 3 * sourceBlockSize + 1000) {
+  while (bytes.size() < 12 * sourceBlockSize + 1000) {
     state = state * 1103515245 + 12345;
     const std::uint32_t pick = (state >> 16) % 100;
     if (pick < 3)
@@ -198,20 +206,28 @@ TEST(SourceStream, FileReadsMatchMemoryReads) {
       bytes += static_cast<char>('a' + pick % 26);
   }
   testkit::writeFile(dir.file("mixed.txt"), bytes);
-  TSourceStream fromFile;
-  ASSERT_TRUE(fromFile.open(dir.file("mixed.txt")));
-  TSourceStream fromMemory(bytes);
-  char a[256];
-  char b[256];
-  int pieces = 0;
-  while (!fromMemory.atEnd()) {
-    const std::size_t n = fromMemory.readLine(a, 255);
-    const std::size_t m = fromFile.readLine(b, 255);
-    ASSERT_EQ(std::string(b, m), std::string(a, n)) << "piece " << pieces;
-    ASSERT_EQ(fromFile.atEnd(), fromMemory.atEnd()) << "piece " << pieces;
-    ++pieces;
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read in turn");
+    TSourceStream fromFile;
+    ASSERT_TRUE(fromFile.open(dir.file("mixed.txt")));
+    if (ahead) {
+      ASSERT_TRUE(fromFile.readAhead());
+      EXPECT_FALSE(fromFile.readAhead());
+    }
+    TSourceStream fromMemory(bytes);
+    EXPECT_FALSE(fromMemory.readAhead());
+    char a[256];
+    char b[256];
+    int pieces = 0;
+    while (!fromMemory.atEnd()) {
+      const std::size_t n = fromMemory.readLine(a, 255);
+      const std::size_t m = fromFile.readLine(b, 255);
+      ASSERT_EQ(std::string(b, m), std::string(a, n)) << "piece " << pieces;
+      ASSERT_EQ(fromFile.atEnd(), fromMemory.atEnd()) << "piece " << pieces;
+      ++pieces;
+    }
+    EXPECT_TRUE(fromFile.atEnd());
   }
-  EXPECT_TRUE(fromFile.atEnd());
 }
 
 // Skipping to the next piece that begins with "." or character 26 finds

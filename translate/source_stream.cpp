@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "frontend/diagnostics.h"
 #include "translate/line_start_scan.h"
@@ -20,7 +22,25 @@ TSourceStream::TSourceStream(std::string_view bytes)
 }
 
 TSourceStream::~TSourceStream() {
+  // The reader thread stops before its file is closed.
+  ahead.reset();
   if (file != invalidFileHandle) fileHandleClose(file);
+}
+
+bool TSourceStream::readAhead() {
+  if (ahead || file == invalidFileHandle || unread >= 0 || drained)
+    return false;
+  // Eight blocks: the thread is woken once four are free, and so about
+  // once every four blocks.
+  constexpr std::size_t aheadBlocks = 8;
+  try {
+    ahead = std::make_unique<TReadAhead>(file, blockSize, aheadBlocks);
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 bool TSourceStream::open(const std::string& name) {
@@ -130,11 +150,36 @@ bool TSourceStream::refill() {
   if (drained) return false;
   ++blocksRead;
   const auto kept = static_cast<std::size_t>(last - next);
-  std::memmove(block.get(), next, kept);
-  const std::int64_t got = countRead(
-      fileHandleRead(file, block.get() + kept, readable(blockSize - kept)));
-  next = block.get();
-  last = block.get() + kept + std::max<std::int64_t>(got, 0);
+  std::int64_t got = 0;
+  if (ahead) {
+    // The kept bytes go in front of the block read next (the callers keep
+    // at most a carriage return), or with it to the spill.
+    char keptBytes[TReadAhead::headroom];
+    const bool fits = kept <= sizeof keptBytes;
+    if (fits)
+      std::memcpy(keptBytes, next, kept);
+    else
+      spill.assign(next, kept);
+    const TReadAhead::TBlock read = ahead->next();
+    got = read.got;
+    const auto length =
+        static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    if (fits) {
+      char* into = read.data - kept;
+      std::memcpy(into, keptBytes, kept);
+      next = into;
+    } else {
+      spill.append(read.data, length);
+      next = spill.data();
+    }
+    last = next + kept + length;
+  } else {
+    std::memmove(block.get(), next, kept);
+    got = countRead(
+        fileHandleRead(file, block.get() + kept, readable(blockSize - kept)));
+    next = block.get();
+    last = block.get() + kept + std::max<std::int64_t>(got, 0);
+  }
   findNul();
   brace = nullptr;
   if (got > 0) return true;

@@ -10,6 +10,7 @@
 
 #include "platform/file_handle.h"
 #include "translate/line_feed_copy.h"
+#include "translate/read_ahead.h"
 
 // Bytes read from a source file at a time.
 inline constexpr std::size_t sourceBlockSize = std::size_t{64} * 1024;
@@ -49,6 +50,13 @@ class TSourceStream {
   // stops at them. False when the file cannot be opened again.
   bool openAgain(TSourceStream& fresh, std::int64_t from = 0,
                  std::int64_t to = -1) const;
+
+  // Reads the rest of the file on a thread of its own from now on, a few
+  // blocks ahead (see TReadAhead), so that copying it to memory overlaps
+  // the work on it; the stream reads the same bytes and meets a read error
+  // where it would have. Only a stream opened with open(); false (reading
+  // on as before) for another one or when no thread can be started.
+  bool readAhead();
 
   // The length of the source in bytes, or -1 when it cannot be told.
   std::int64_t size() const;
@@ -204,6 +212,11 @@ class TSourceStream {
   bool looksForNul = true;
   bool skipsByteOrderMark = true;  // false for a part after the first byte
   std::unique_ptr<char[]> block;
+  // The reader thread, when reading ahead; the block is then the one it
+  // gave last, or `spill` when the bytes kept from the block before did
+  // not fit in front of it.
+  std::unique_ptr<TReadAhead> ahead;
+  std::string spill;
   const char* next = nullptr;    // first unread byte
   const char* last = nullptr;    // one past the last buffered byte
   const char* peeked = nullptr;  // after the line peekWholeLine gave
