@@ -10,8 +10,9 @@
 
 namespace {
 
-// The block is the only copy of the source in memory; 64 KB keeps the reads
-// few and the block in the processor's cache, which larger blocks do not.
+// The source is held a block at a time (and a few blocks ahead when read
+// ahead); 64 KB keeps the reads few and the block in the processor's cache,
+// which larger blocks do not.
 constexpr std::size_t blockSize = sourceBlockSize;
 
 }  // namespace
