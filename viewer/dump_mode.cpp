@@ -138,7 +138,10 @@ std::string jsonName(const std::string& name) {
 
 std::string joined(const std::vector<int>& numbers) {
   std::string text;
-  for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+  for (int n : numbers) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(n);
+  }
   return text;
 }
 
