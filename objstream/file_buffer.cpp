@@ -217,20 +217,13 @@ bool TFileBuffer::writeBytes(const char* data, std::size_t n) {
 bool TFileBuffer::beginLaying(std::size_t gap, TLaidOutput& owner) {
   if (layer != nullptr || !isOpen() || !canWrite || appending) return false;
   // The area a put would start.
-  if (!writing()) {
-    settle();
-    ensureArea();
-    startPutArea();
-  }
+  beginWriting();
   if (!writing() || static_cast<std::size_t>(epptr() - pptr()) < gap)
     return false;
   layer = &owner;
   areaEnd = epptr();
   laidBegin = laidEnd = pptr() + gap;
-  char* base = pbase();
-  const auto used = static_cast<int>(pptr() - base);
-  setp(base, laidBegin);
-  pbump(used);
+  endPutAreaAt(laidBegin);
   return true;
 }
 
@@ -249,9 +242,13 @@ char* TFileBuffer::layNext(std::size_t atLeast) {
 
 void TFileBuffer::endLaying() {
   layer = nullptr;
+  endPutAreaAt(areaEnd);
+}
+
+void TFileBuffer::endPutAreaAt(char* end) {
   char* base = pbase();
   const auto used = static_cast<int>(pptr() - base);
-  setp(base, areaEnd);
+  setp(base, end);
   pbump(used);
 }
 
@@ -335,6 +332,13 @@ bool TFileBuffer::handOverPending() {
   return true;
 }
 
+void TFileBuffer::beginWriting() {
+  if (writing()) return;
+  settle();
+  ensureArea();
+  startPutArea();
+}
+
 void TFileBuffer::startPutArea() {
   if (areaSize == 0) return;
   char* block = behind ? behind->takeBlock() : area;
@@ -364,11 +368,7 @@ TFileBuffer::int_type TFileBuffer::overflow(int_type c) {
   if (!isOpen() || !canWrite) return traits::eof();
   // A put beyond the gap in front of laid bytes.
   if (layer != nullptr) moveLaidOut();
-  if (!writing()) {
-    settle();
-    ensureArea();
-    startPutArea();
-  }
+  beginWriting();
   if (traits::eq_int_type(c, traits::eof())) {
     return writePending() ? traits::not_eof(c) : traits::eof();
   }

@@ -190,6 +190,8 @@ class TFileBuffer : public std::streambuf {
   bool dropRefused(std::size_t n);
   // Makes the put area, of a free block in the background.
   void startPutArea();
+  // Leaves read mode and makes the put area, unless writing already.
+  void beginWriting();
   // The moment of the owner's function, or 0.
   std::int32_t moment() const { return momentOf == nullptr ? 0 : momentOf(); }
   // Leaves read or write mode: output is written, input dropped; the area
@@ -208,6 +210,8 @@ class TFileBuffer : public std::streambuf {
   void putOverflow();
   // Ends the laying with the put area's end where it belongs.
   void endLaying();
+  // Moves the put area's end, keeping its start and the position.
+  void endPutAreaAt(char* end);
   // Records a refused write and tells the handler the first time.
   void noteWriteFailure(std::int32_t refusedMoment);
   // Stops the writer thread once its output is written; false when a write

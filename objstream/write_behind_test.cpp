@@ -9,13 +9,25 @@
 
 namespace {
 
-TFileHandle createFile(const std::string& path) {
-  TFileOpenRequest request;
-  request.write = true;
-  request.create = true;
-  request.truncate = true;
-  return fileHandleOpen(path.c_str(), request);
-}
+// A file the writer writes, closed once the test's writer is gone.
+class WriteBehindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TFileOpenRequest request;
+    request.write = true;
+    request.create = true;
+    request.truncate = true;
+    file = fileHandleOpen(path.c_str(), request);
+    ASSERT_NE(file, invalidFileHandle);
+  }
+  void TearDown() override {
+    if (file != invalidFileHandle) fileHandleClose(file);
+  }
+
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("f");
+  TFileHandle file = invalidFileHandle;
+};
 
 // Fills a block taken from the writer with the text and hands it over.
 void handOverText(TWriteBehind& writer, const std::string& text,
@@ -25,11 +37,7 @@ void handOverText(TWriteBehind& writer, const std::string& text,
   writer.handOver(block, text.size(), offset, moment);
 }
 
-TEST(WriteBehind, WritesAreMadeInTheOrderHandedOver) {
-  testkit::ScopedTempDir dir;
-  const std::string path = dir.file("f");
-  const TFileHandle file = createFile(path);
-  ASSERT_NE(file, invalidFileHandle);
+TEST_F(WriteBehindTest, WritesAreMadeInTheOrderHandedOver) {
   const std::string block(40, '=');  // more than a few bytes
   {
     TWriteBehind writer(file, 64, 2);
@@ -44,16 +52,11 @@ TEST(WriteBehind, WritesAreMadeInTheOrderHandedOver) {
   }  // the destructor waits for the last one
   EXPECT_EQ(testkit::readFile(path),
             "01XY45" + block + std::string(2, '\0') + "!end");
-  fileHandleClose(file);
 }
 
 // More patches than the queue holds, with blocks between them: the queue
 // waits for the writer and nothing is lost or reordered.
-TEST(WriteBehind, ARunOfPatchesIsWrittenInBatches) {
-  testkit::ScopedTempDir dir;
-  const std::string path = dir.file("f");
-  const TFileHandle file = createFile(path);
-  ASSERT_NE(file, invalidFileHandle);
+TEST_F(WriteBehindTest, ARunOfPatchesIsWrittenInBatches) {
   std::string expected;
   {
     TWriteBehind writer(file, 64, 2);
@@ -69,14 +72,9 @@ TEST(WriteBehind, ARunOfPatchesIsWrittenInBatches) {
     }
   }
   EXPECT_EQ(testkit::readFile(path), expected);
-  fileHandleClose(file);
 }
 
-TEST(WriteBehind, ARefusalIsToldOnceAndDropsTheBlocksAfterIt) {
-  testkit::ScopedTempDir dir;
-  const std::string path = dir.file("f");
-  const TFileHandle file = createFile(path);
-  ASSERT_NE(file, invalidFileHandle);
+TEST_F(WriteBehindTest, ARefusalIsToldOnceAndDropsTheBlocksAfterIt) {
   TWriteBehind writer(file, 16, 2);
   handOverText(writer, "kept", 0, 1);
   handOverText(writer, "refused", -1, 2);  // no file has a position -1
@@ -86,13 +84,9 @@ TEST(WriteBehind, ARefusalIsToldOnceAndDropsTheBlocksAfterIt) {
   handOverText(writer, "dropped too", 4, 4);
   EXPECT_FALSE(writer.settle().has_value());
   EXPECT_EQ(testkit::readFile(path), "kept");
-  fileHandleClose(file);
 }
 
-TEST(WriteBehind, ABlockGivenBackIsTakenAgain) {
-  testkit::ScopedTempDir dir;
-  const TFileHandle file = createFile(dir.file("f"));
-  ASSERT_NE(file, invalidFileHandle);
+TEST_F(WriteBehindTest, ABlockGivenBackIsTakenAgain) {
   TWriteBehind writer(file, 16, 2);
   EXPECT_EQ(writer.blockSize(), 16u);
   char* first = writer.takeBlock();
@@ -102,7 +96,6 @@ TEST(WriteBehind, ABlockGivenBackIsTakenAgain) {
   EXPECT_EQ(writer.takeBlock(), second);
   writer.handOver(first, 0, 0, 0);
   writer.handOver(second, 0, 0, 0);
-  fileHandleClose(file);
 }
 
 }  // namespace

@@ -147,40 +147,44 @@ void TSourceStream::findBrace(const char* from) {
   if (brace == nullptr) brace = last;
 }
 
+std::int64_t TSourceStream::readBlock(std::size_t kept) {
+  std::memmove(block.get(), next, kept);
+  const std::int64_t got = countRead(
+      fileHandleRead(file, block.get() + kept, readable(blockSize - kept)));
+  next = block.get();
+  last = block.get() + kept + std::max<std::int64_t>(got, 0);
+  return got;
+}
+
+std::int64_t TSourceStream::takeBlockAhead(std::size_t kept) {
+  // The kept bytes go in front of the block read next (the callers keep at
+  // most a carriage return), or with it to the spill.
+  char keptBytes[TReadAhead::headroom];
+  const bool fits = kept <= sizeof keptBytes;
+  if (fits)
+    std::memcpy(keptBytes, next, kept);
+  else
+    spill.assign(next, kept);
+  const TReadAhead::TBlock read = ahead->next();
+  const auto length =
+      static_cast<std::size_t>(std::max<std::int64_t>(read.got, 0));
+  if (fits) {
+    char* into = read.data - kept;
+    std::memcpy(into, keptBytes, kept);
+    next = into;
+  } else {
+    spill.append(read.data, length);
+    next = spill.data();
+  }
+  last = next + kept + length;
+  return read.got;
+}
+
 bool TSourceStream::refill() {
   if (drained) return false;
   ++blocksRead;
   const auto kept = static_cast<std::size_t>(last - next);
-  std::int64_t got = 0;
-  if (ahead) {
-    // The kept bytes go in front of the block read next (the callers keep
-    // at most a carriage return), or with it to the spill.
-    char keptBytes[TReadAhead::headroom];
-    const bool fits = kept <= sizeof keptBytes;
-    if (fits)
-      std::memcpy(keptBytes, next, kept);
-    else
-      spill.assign(next, kept);
-    const TReadAhead::TBlock read = ahead->next();
-    got = read.got;
-    const auto length =
-        static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
-    if (fits) {
-      char* into = read.data - kept;
-      std::memcpy(into, keptBytes, kept);
-      next = into;
-    } else {
-      spill.append(read.data, length);
-      next = spill.data();
-    }
-    last = next + kept + length;
-  } else {
-    std::memmove(block.get(), next, kept);
-    got = countRead(
-        fileHandleRead(file, block.get() + kept, readable(blockSize - kept)));
-    next = block.get();
-    last = block.get() + kept + std::max<std::int64_t>(got, 0);
-  }
+  const std::int64_t got = ahead ? takeBlockAhead(kept) : readBlock(kept);
   findNul();
   brace = nullptr;
   if (got > 0) return true;

@@ -175,6 +175,10 @@ class TSourceStream {
   // Keeps the unread bytes, appends the next block after them; false when
   // nothing more could be read.
   bool refill();
+  // The two ways of refill with the `kept` unread bytes: reading the block
+  // in turn, or taking the one the reader thread read; what the read gave.
+  std::int64_t readBlock(std::size_t kept);
+  std::int64_t takeBlockAhead(std::size_t kept);
   // openAgain, which skips a byte order mark at `from` if `skipsMark`.
   bool openCopy(TSourceStream& fresh, std::int64_t from, std::int64_t to,
                 bool skipsMark) const;
