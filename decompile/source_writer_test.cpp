@@ -33,7 +33,7 @@ class TFakeNames : public TTargetNames {
         if (n == name) return true;
     return false;
   }
-  int contextOf(const std::string& name) const {
+  int contextOf(std::string_view name) const {
     for (const auto& [context, list] : names)
       for (const std::string& n : list)
         if (n == name) return context;

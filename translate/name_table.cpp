@@ -184,11 +184,11 @@ void discardNameTable() {
   theNameTable = nullptr;
 }
 
-TNameEntry& TNameTable::lookUp(const std::string& name) {
+TNameEntry& TNameTable::lookUp(std::string_view name) {
   return lookUp(name, hashName(name));
 }
 
-TNameEntry& TNameTable::lookUp(const std::string& name, std::uint32_t code) {
+TNameEntry& TNameTable::lookUp(std::string_view name, std::uint32_t code) {
   if (TNameEntry* entry = find(name, code)) return *entry;
   if (itemCount >= collectionCapacityLimit) reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
@@ -201,7 +201,7 @@ TNameEntry& TNameTable::lookUp(const std::string& name, std::uint32_t code) {
   return *entry;
 }
 
-TNameEntry& lookUpName(const std::string& name) {
+TNameEntry& lookUpName(std::string_view name) {
   return table().lookUp(name);
 }
 

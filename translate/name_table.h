@@ -106,8 +106,8 @@ class TNameTable : public TSortedCollection {
   // number the name scan found for it, if any). More names than a
   // collection can hold end the run through reportError. `code` is the
   // name's hashName.
-  TNameEntry& lookUp(const std::string& name);
-  TNameEntry& lookUp(const std::string& name, std::uint32_t code);
+  TNameEntry& lookUp(std::string_view name);
+  TNameEntry& lookUp(std::string_view name, std::uint32_t code);
   // The entry of the name, or null: every entry is in the hash index.
   TNameEntry* find(std::string_view name) const;
   TNameEntry* find(std::string_view name, std::uint32_t code) const;
@@ -174,7 +174,7 @@ TNameTable& nameTable();
 void discardNameTable();
 
 // The one table's lookUp(name).
-TNameEntry& lookUpName(const std::string& name);
+TNameEntry& lookUpName(std::string_view name);
 
 // Gives the name its context number and writes that number over every
 // placeholder left for it (the links written with a scanned number are

@@ -1,9 +1,12 @@
 #include "translate/paragraph_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
+#include "translate/piece_match.h"
 #include "translate/wraparound_arithmetic.h"
 
 char* paraText = nullptr;
@@ -148,28 +151,69 @@ void appendBufferedLine(char* line, TParaMode mode, std::int32_t topicOffset,
   appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
 }
 
+// The "}" that ends the reference whose body begins at `body`, or `end`;
+// `colon` becomes the first ":" before it, or stays null. Most bodies are
+// shorter than a piece: one look at it finds both. Bytes from `begin` on
+// may be read.
+const char* findReferenceEnd(const char* begin, const char* body,
+                             const char* end, const char*& colon) {
+  if (static_cast<std::size_t>(end - body) >= matchPiece) {
+    const TMatchPiece piece = loadPiece(body);
+    if (const unsigned closes = matchMask(piece, '}')) {
+      const auto at = std::countr_zero(closes);
+      if (const unsigned colons = matchMask(piece, ':') & ((1u << at) - 1))
+        colon = body + std::countr_zero(colons);
+      return body + at;
+    }
+  }
+  const char* close = findInLine(begin, body, end, '}');
+  const char* first = findInLine(begin, body, close, ':');
+  if (first != close) colon = first;
+  return close;
+}
+
 }  // namespace
 
 void TLinkList::clear() {
   noteCount = 0;
+  targetLength = 0;
   targets.clear();
+}
+
+std::string_view TLinkList::keepTarget(std::string_view target) {
+  if (targetRoom - targetLength < target.size()) {
+    const std::size_t room =
+        std::max(targetLength + target.size(), 2 * targetRoom + 256);
+    auto bytes = std::make_unique<char[]>(room);
+    if (targetLength > 0)
+      std::memcpy(bytes.get(), targetBytes.get(), targetLength);
+    for (std::int32_t i = 0; i < noteCount; ++i) {
+      TLinkNote& note = notes[static_cast<std::size_t>(i)];
+      note.target = std::string_view(
+          bytes.get() + (note.target.data() - targetBytes.get()),
+          note.target.size());
+    }
+    targetBytes = std::move(bytes);
+    targetRoom = room;
+  }
+  char* at = targetBytes.get() + targetLength;
+  if (!target.empty()) std::memcpy(at, target.data(), target.size());
+  targetLength += target.size();
+  return {at, target.size()};
 }
 
 void TLinkList::add(std::string_view target, std::int32_t textPos,
                     std::uint8_t textSpan, const TSourcePlace& place) {
-  if (static_cast<std::size_t>(noteCount) == notes.size()) {
-    notes.push_back(TLinkNote{std::string(target), textPos, textSpan, place});
-  } else {
-    TLinkNote& note = notes[static_cast<std::size_t>(noteCount)];
-    note.target.assign(target);
-    note.textPos = textPos;
-    note.textSpan = textSpan;
-    note.place = place;
-  }
+  const TLinkNote note{keepTarget(target), textPos, textSpan, place};
+  if (static_cast<std::size_t>(noteCount) == notes.size())
+    notes.push_back(note);
+  else
+    notes[static_cast<std::size_t>(noteCount)] = note;
   ++noteCount;
 }
 
 void TLinkList::truncate(std::int32_t count) {
+  // The dropped notes' targets keep their bytes until the list is cleared.
   if (count < noteCount) noteCount = count < 0 ? 0 : count;
 }
 
@@ -257,21 +301,22 @@ std::size_t copyExtractingLinks(std::string_view line, char* out,
                                 std::int32_t topicOffset, TLinkList& links) {
   // Lines whose links all have a text that does not end in "{" are read
   // here, each byte looked at once. Any other link makes extractLinks look
-  // at the end of the text again, and the whole line is left to it.
+  // at the end of the text again, and the whole line is left to it. The
+  // stretches searched are short: a call of memchr for each cost more than
+  // the search done here.
   const char* from = line.data();
   const std::size_t length = line.size();
+  const char* const end = from + length;
   const std::int32_t firstNote = links.count();
   std::size_t in = 0;
   std::size_t written = 0;
   for (;;) {
-    const auto* open =
-        static_cast<const char*>(std::memchr(from + in, '{', length - in));
-    const std::size_t plain =
-        (open == nullptr ? length : static_cast<std::size_t>(open - from)) - in;
+    const char* open = findInLine(from, from + in, end, '{');
+    const auto plain = static_cast<std::size_t>(open - from) - in;
     std::memcpy(out + written, from + in, plain);
     written += plain;
     in += plain;
-    if (open == nullptr) return written;
+    if (open == end) return written;
     if (in + 1 < length && from[in + 1] == '{') {
       // A literal brace; the character after it is passed over.
       out[written++] = '{';
@@ -280,14 +325,12 @@ std::size_t copyExtractingLinks(std::string_view line, char* out,
       continue;
     }
     const char* body = from + in + 1;
-    const auto* close =
-        static_cast<const char*>(std::memchr(body, '}', length - in - 1));
-    if (close == nullptr)
+    const char* colon = nullptr;
+    const char* close = findReferenceEnd(from, body, end, colon);
+    if (close == end)
       reportErrorAt(placeInLine(static_cast<std::int32_t>(in)),
                     "Unterminated topic reference.");
     const auto bodyLength = static_cast<std::size_t>(close - body);
-    const auto* colon =
-        static_cast<const char*>(std::memchr(body, ':', bodyLength));
     const std::size_t textLength =
         colon == nullptr ? bodyLength : static_cast<std::size_t>(colon - body);
     if (textLength == 0 || body[textLength - 1] == '{') {

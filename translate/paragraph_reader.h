@@ -15,7 +15,8 @@ struct TNameEntry;
 
 // One cross reference found in a topic's text.
 struct TLinkNote {
-  std::string target;     // may contain blanks, may be empty
+  // May contain blanks, may be empty; its bytes are the list's own.
+  std::string_view target;
   std::int32_t textPos;   // first character of the link text, from 1
   std::uint8_t textSpan;  // number of characters of the link text
   TSourcePlace place;     // of the opening brace in the source
@@ -24,9 +25,9 @@ struct TLinkNote {
 // The cross references of one topic, in the order of the text.
 class TLinkList {
  public:
-  // Empties the list. Its notes are kept for the next ones to be added, so
-  // that a run allocates only as many as its largest topic has links and
-  // the room of their targets.
+  // Empties the list. Its notes and the room of their targets are kept for
+  // the next ones to be added, so that a run allocates only as many as its
+  // largest topic needs.
   void clear();
   // Adds a note with a copy of the target after the others.
   void add(std::string_view target, std::int32_t textPos, std::uint8_t textSpan,
@@ -48,9 +49,18 @@ class TLinkList {
   std::vector<TNameEntry*> targets;
 
  private:
+  // Copies the target to the end of targetBytes; where that moves them,
+  // the notes are pointed at the new place.
+  std::string_view keepTarget(std::string_view target);
+
   // The first noteCount are the list; those after are kept for reuse.
   std::vector<TLinkNote> notes;
   std::int32_t noteCount = 0;
+  // The notes' targets one after the other, in room kept from topic to
+  // topic: a copy is an append, not a string of its own for each note.
+  std::unique_ptr<char[]> targetBytes;
+  std::size_t targetRoom = 0;
+  std::size_t targetLength = 0;
 };
 
 // The cross references of the topic being compiled; noteTargetAt reads them

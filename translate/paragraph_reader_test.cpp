@@ -24,7 +24,7 @@ struct Note {
 std::vector<Note> notesOf(const TLinkList& links) {
   std::vector<Note> notes;
   for (const TLinkNote& n : links)
-    notes.push_back({n.target, n.textPos, n.textSpan});
+    notes.push_back({std::string(n.target), n.textPos, n.textSpan});
   return notes;
 }
 
@@ -81,13 +81,16 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
 // links it noted: lines of braces, colons and blanks in every order, with
 // closing braces enough at the end that no reference is unterminated, come
 // out of both readers alike, with the places of their links.
+// Short lines thick with braces, and long ones whose stretches of text and
+// reference bodies run over the sixteen bytes searched at a time.
 TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
   std::mt19937 random(12);
-  const char alphabet[] = "{{{}}: ab";
-  for (int round = 0; round < 5000; ++round) {
+  const std::string alphabets[] = {"{{{}}: ab", "{}:abcdefgh ijklmnop"};
+  for (int round = 0; round < 10000; ++round) {
+    const std::string& alphabet = alphabets[round % 2];
     std::string line;
-    const int size = static_cast<int>(random() % 24);
-    for (int i = 0; i < size; ++i) line += alphabet[random() % 9];
+    const int size = static_cast<int>(random() % (round % 2 == 0 ? 24 : 120));
+    for (int i = 0; i < size; ++i) line += alphabet[random() % alphabet.size()];
     line.append(
         static_cast<std::size_t>(std::count(line.begin(), line.end(), '{')),
         '}');
@@ -153,6 +156,32 @@ TEST(LinkList, FindsNotesByIndexInAnyOrder) {
   links.clear();
   EXPECT_EQ(links.count(), 0);
   EXPECT_EQ(links.noteAt(0), nullptr);
+}
+
+// The targets are copied into room of the list's own, which grows: the
+// notes made before still give theirs, and so do those after a truncation
+// and after the list is cleared and filled again.
+TEST(LinkList, KeepsEveryTargetAsTheRoomGrows) {
+  TLinkList links;
+  std::vector<std::string> targets;
+  for (int round = 0; round < 2; ++round) {
+    links.clear();
+    targets.clear();
+    for (int i = 0; i < 600; ++i) {
+      std::string target(static_cast<std::size_t>(i % 40), 'x');
+      target += std::to_string(i);
+      noteLink(target, i, 1, links);
+      targets.push_back(target);
+      if (i == 300) {
+        links.truncate(250);
+        targets.resize(250);
+      }
+    }
+    ASSERT_EQ(links.count(), static_cast<std::int32_t>(targets.size()));
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      EXPECT_EQ(links.noteAt(static_cast<std::int32_t>(i))->target, targets[i])
+          << i;
+  }
 }
 
 class ParagraphTest : public ::testing::Test {
