@@ -45,7 +45,19 @@ std::uint32_t TPatchSitePool::take(std::uint32_t next) {
   return index;
 }
 
+void TPatchSitePool::settle() {
+  for (const TLaterSite& site : later) {
+    const TNameEntry& entry = *site.entry;
+    if (entry.patchSites != noSite &&
+        entry.newestSites < TPatchSiteGroup::capacity)
+      __builtin_prefetch(&at(entry.patchSites).filePos[entry.newestSites], 1);
+  }
+  for (const TLaterSite& site : later) add(*site.entry, site.filePos);
+  later.clear();
+}
+
 void TPatchSitePool::release(TNameEntry& entry) {
+  settle();
   std::uint32_t g = entry.patchSites;
   while (g != noSite) {
     TPatchSiteGroup& group = at(g);
@@ -179,6 +191,7 @@ TNameTable& nameTable() {
 void discardNameTable() {
   forgetNamePlaces();
   if (theNameTable == nullptr) return;
+  theNameTable->sites.dropLater();
   theNameTable->dispose();
   delete theNameTable;
   theNameTable = nullptr;
@@ -245,7 +258,7 @@ std::uint16_t linkTargetAt(TNameEntry& entry, std::int32_t filePos,
                            const TSourcePlace& place) {
   if (entry.defined) return entry.context;
   noteUse(entry, place);
-  table().sites.add(entry, filePos);
+  table().sites.addLater(entry, filePos);
   return entry.scanned ? entry.context : unresolvedTarget;
 }
 

@@ -57,9 +57,19 @@ class TPatchSitePool {
  public:
   // Notes the position as the entry's newest site.
   void add(TNameEntry& entry, std::int32_t filePos);
+  // Notes the position as add does, once settle is called, or before the
+  // sites are visited or given back: a topic's sites go in together, each
+  // record fetched beside the others, as the records of names not yet
+  // defined lie anywhere in the pool.
+  void addLater(TNameEntry& entry, std::int32_t filePos) {
+    later.push_back(TLaterSite{&entry, filePos});
+  }
+  void settle();
+  // Forgets the sites addLater holds (their entries are going).
+  void dropLater() { later.clear(); }
   // Calls visit(filePos) for every site of the entry, the newest first.
   template <class Visit>
-  void forEachSite(const TNameEntry& entry, Visit visit) const;
+  void forEachSite(const TNameEntry& entry, Visit visit);
   // Gives the entry's sites back for reuse; it has none afterwards.
   void release(TNameEntry& entry);
 
@@ -72,13 +82,19 @@ class TPatchSitePool {
   // A record whose older records are `next`; its index.
   std::uint32_t take(std::uint32_t next);
 
+  struct TLaterSite {
+    TNameEntry* entry;
+    std::int32_t filePos;
+  };
+  std::vector<TLaterSite> later;
   std::vector<std::unique_ptr<TPatchSiteGroup[]>> blocks;
   std::uint32_t used = 0;  // records ever handed out of the blocks
   std::uint32_t freeGroups = noSite;
 };
 
 template <class Visit>
-void TPatchSitePool::forEachSite(const TNameEntry& entry, Visit visit) const {
+void TPatchSitePool::forEachSite(const TNameEntry& entry, Visit visit) {
+  settle();
   int count = entry.newestSites;
   for (std::uint32_t g = entry.patchSites; g != noSite; g = at(g).nextGroup) {
     const TPatchSiteGroup& group = at(g);
