@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/diagnostics.h"
 #include "translate/line_reader.h"
@@ -37,6 +38,37 @@ class TContextOwners {
   std::unique_ptr<const TNameEntry*[]> blocks[65536 / blockSize];
 };
 TContextOwners contextOwners;
+
+// The position of the topic each context number was given to last, handed
+// to the store's index once all topics are in. The index grows its table
+// ten slots at a time, copying it each time: per topic, that made the
+// copying grow with the square of the topics (about 70 MB moved for the
+// 11,000 topics of the 100 MB bench source). Given the highest number
+// first, it makes its table once, with the same slots and values.
+class TContextPositions {
+ public:
+  void note(std::uint16_t context, std::int32_t position) {
+    if (context >= positions.size()) positions.resize(context + 1u, unset);
+    positions[context] = position;
+  }
+  void enterInto(THelpStore& store) {
+    if (positions.empty()) return;
+    THelpIndex& index = *store.topicIndex;
+    const auto highest = static_cast<int>(positions.size() - 1);
+    index.setTopicPosition(highest, positions.back());
+    for (int context = 0; context < highest; ++context)
+      if (positions[static_cast<std::size_t>(context)] != unset)
+        index.setTopicPosition(context,
+                               positions[static_cast<std::size_t>(context)]);
+    store.dirty = true;
+    positions.clear();
+  }
+
+ private:
+  static constexpr std::int32_t unset = -1;
+  std::vector<std::int32_t> positions;
+};
+TContextPositions contextPositions;
 
 // The index holds context numbers up to THelpIndex::maxContext; a header
 // giving a larger one is refused while its line is the current one. A name
@@ -113,8 +145,10 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   source.readAhead();
   auto store = std::make_unique<THelpStore>(help);
   contextOwners.clear();
+  contextPositions = TContextPositions{};
   topicDraft.layInto(store->backingStream->fileBuffer());
   while (!sourceFinished(source)) compileTopic(source, *store);
+  contextPositions.enterInto(*store);
   topicDraft.layInto(nullptr);
   restoreUnresolved(*store->backingStream);
   // A refused write of the help file ends the run before the symbol file
@@ -169,6 +203,6 @@ void enterTopicNames(const TContextName* names, THelpStore& store) {
     const TNameEntry& entry =
         defineName(n->name, n->context, *store.backingStream, n->place);
     checkContextOwner(*n, entry, names);
-    store.noteContext(n->context);
+    contextPositions.note(n->context, store.nextTopicPos);
   }
 }

@@ -244,6 +244,18 @@ TEST_F(CompilerTest, SeveralNamesShareOneTopic) {
             "  hcD                    = 12;\r\n");
 }
 
+// The index's table takes its size from the highest number, whichever
+// topic gives it, and a number given twice points at the later topic.
+TEST_F(CompilerTest, TheIndexHoldsTheLastTopicOfEachNumber) {
+  EXPECT_EQ(
+      compile(".topic A=20\na\n.topic B=5\nb\n.topic C=20, D\nc\n").exitCode,
+      0);
+  EXPECT_EQ(help,
+            helpFile({topicRecord({{"a ", true}}), topicRecord({{"b ", true}}),
+                      topicRecord({{"c ", true}})},
+                     {{5, 1}, {20, 2}, {21, 2}}));
+}
+
 TEST_F(CompilerTest, WrappedAndFixedParagraphs) {
   compileCleanly(
       ".topic A\n"
