@@ -60,8 +60,10 @@ class TPatchSitePool {
   // Notes the position as add does, once settle is called, or before the
   // sites are visited or given back: a topic's sites go in together, each
   // record fetched beside the others, as the records of names not yet
-  // defined lie anywhere in the pool.
+  // defined lie anywhere in the pool. At most laterLimit wait, so that
+  // topics that define no name do not pile them up.
   void addLater(TNameEntry& entry, std::int32_t filePos) {
+    if (later.size() == laterLimit) settle();
     later.push_back(TLaterSite{&entry, filePos});
   }
   void settle();
@@ -82,6 +84,7 @@ class TPatchSitePool {
   // A record whose older records are `next`; its index.
   std::uint32_t take(std::uint32_t next);
 
+  static constexpr std::size_t laterLimit = 1024;
   struct TLaterSite {
     TNameEntry* entry;
     std::int32_t filePos;

@@ -94,6 +94,20 @@ TEST_F(NameTableTest, PatchesManySitesPerNameAndReusesTheirRecords) {
   EXPECT_EQ(help.bytes.str(), expected + later);
 }
 
+// More sites than wait to be noted together, with no name defined in
+// between, are all patched.
+TEST_F(NameTableTest, PatchesEverySiteOfAManyLinkRun) {
+  MemoryHelp help;
+  for (int i = 0; i < 2500; ++i)
+    writeLinkTarget(i % 3 == 0 ? "A" : "B", help.stream);
+  defineName("A", 0x0101, help.stream);
+  defineName("B", 0x0202, help.stream);
+  std::string expected;
+  for (int i = 0; i < 2500; ++i)
+    expected += i % 3 == 0 ? "\x01\x01" : "\x02\x02";
+  EXPECT_EQ(help.bytes.str(), expected);
+}
+
 // Links to names the scan of the source found carry the scanned number at
 // once. Where the compilation then disagrees (the source changed between
 // the passes), the sites still get the right value: the defined number, or
