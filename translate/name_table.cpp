@@ -23,13 +23,22 @@ TNameTable& table() {
 
 }  // namespace
 
-void TPatchSitePool::add(TNameEntry& entry, std::int32_t filePos) {
+std::int32_t* TPatchSitePool::nextSlot(const TNameEntry& entry) const {
   if (entry.patchSites == noSite ||
-      entry.newestSites == TPatchSiteGroup::capacity) {
+      entry.newestSites == TPatchSiteGroup::capacity)
+    return nullptr;
+  return &at(entry.patchSites).filePos[entry.newestSites];
+}
+
+void TPatchSitePool::add(TNameEntry& entry, std::int32_t filePos) {
+  std::int32_t* slot = nextSlot(entry);
+  if (slot == nullptr) {
     entry.patchSites = take(entry.patchSites);
     entry.newestSites = 0;
+    slot = &at(entry.patchSites).filePos[0];
   }
-  at(entry.patchSites).filePos[entry.newestSites++] = filePos;
+  *slot = filePos;
+  ++entry.newestSites;
 }
 
 std::uint32_t TPatchSitePool::take(std::uint32_t next) {
@@ -46,12 +55,9 @@ std::uint32_t TPatchSitePool::take(std::uint32_t next) {
 }
 
 void TPatchSitePool::settle() {
-  for (const TLaterSite& site : later) {
-    const TNameEntry& entry = *site.entry;
-    if (entry.patchSites != noSite &&
-        entry.newestSites < TPatchSiteGroup::capacity)
-      __builtin_prefetch(&at(entry.patchSites).filePos[entry.newestSites], 1);
-  }
+  for (const TLaterSite& site : later)
+    if (const std::int32_t* slot = nextSlot(*site.entry))
+      __builtin_prefetch(slot, 1);
   for (const TLaterSite& site : later) add(*site.entry, site.filePos);
   later.clear();
 }

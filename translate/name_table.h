@@ -83,6 +83,9 @@ class TPatchSitePool {
   }
   // A record whose older records are `next`; its index.
   std::uint32_t take(std::uint32_t next);
+  // Where the entry's next site goes in its newest record, or null when it
+  // needs a new record.
+  std::int32_t* nextSlot(const TNameEntry& entry) const;
 
   static constexpr std::size_t laterLimit = 1024;
   struct TLaterSite {

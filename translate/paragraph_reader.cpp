@@ -157,18 +157,26 @@ void appendBufferedLine(char* line, TParaMode mode, std::int32_t topicOffset,
 // may be read.
 const char* findReferenceEnd(const char* begin, const char* body,
                              const char* end, const char*& colon) {
+  // The search goes on after the piece looked at first.
+  const char* from = body;
   if (static_cast<std::size_t>(end - body) >= matchPiece) {
     const TMatchPiece piece = loadPiece(body);
-    if (const unsigned closes = matchMask(piece, '}')) {
+    const unsigned closes = matchMask(piece, '}');
+    const unsigned colons = matchMask(piece, ':');
+    if (closes != 0) {
       const auto at = std::countr_zero(closes);
-      if (const unsigned colons = matchMask(piece, ':') & ((1u << at) - 1))
-        colon = body + std::countr_zero(colons);
+      if (const unsigned before = colons & ((1u << at) - 1))
+        colon = body + std::countr_zero(before);
       return body + at;
     }
+    if (colons != 0) colon = body + std::countr_zero(colons);
+    from = body + matchPiece;
   }
-  const char* close = findInLine(begin, body, end, '}');
-  const char* first = findInLine(begin, body, close, ':');
-  if (first != close) colon = first;
+  const char* close = findInLine(begin, from, end, '}');
+  if (colon == nullptr) {
+    const char* first = findInLine(begin, from, close, ':');
+    if (first != close) colon = first;
+  }
   return close;
 }
 
