@@ -13,13 +13,14 @@ namespace {
 // bytes up to it are copied.
 TEST(CopyToLineFeed, FindsTheFirstLineFeedInTheWindowAndCopiesUpToIt) {
   std::mt19937 random(7);
-  for (std::size_t window = 0; window <= 70; ++window) {
-    for (std::size_t feed = 0; feed <= 80; ++feed) {
-      std::string bytes(80 + lineFeedCopySlack, 'x');
+  constexpr std::size_t size = 270;
+  for (std::size_t window = 0; window <= 260; ++window) {
+    for (std::size_t feed = 0; feed <= size; ++feed) {
+      std::string bytes(size + lineFeedCopySlack, 'x');
       for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
-      if (feed < 80) bytes[feed] = '\n';
-      if (feed + 3 < 80) bytes[feed + 3] = '\n';
-      char out[80 + 2 * lineFeedCopySlack];
+      if (feed < size) bytes[feed] = '\n';
+      if (feed + 3 < size) bytes[feed + 3] = '\n';
+      char out[size + 2 * lineFeedCopySlack];
       const char* found = copyToLineFeed(bytes.data(), window, out);
       const void* expected = std::memchr(bytes.data(), '\n', window);
       ASSERT_EQ(static_cast<const void*>(found), expected)
