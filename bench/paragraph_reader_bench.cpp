@@ -28,11 +28,18 @@ void BM_ExtractLinks(benchmark::State& state, const char* sample) {
 }
 
 void BM_CopyExtractingLinks(benchmark::State& state, const char* sample) {
-  char out[256];
-  TLinkList links;
+  // The line lies in a source block with bytes after it; the line readers
+  // leave a copy of it in `out`.
+  char block[512] = {};
   const std::string_view line(sample);
+  std::memcpy(block, line.data(), line.size());
+  char out[256 + matchPiece];
+  std::memcpy(out, line.data(), line.size());
+  TLinkList links;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(copyExtractingLinks(line, out, 100, links));
+    benchmark::DoNotOptimize(
+        copyExtractingLinks(std::string_view(block, line.size()),
+                            block + sizeof block, out, 100, links));
     if (links.count() > 10000) links.clear();
   }
   links.clear();

@@ -73,7 +73,8 @@ void placeInParagraph(const TWholeLine& line, char separator,
   char* at = paraText + paraLength;
   std::size_t length = line.text.size();
   if (line.holdsBrace)
-    length = copyExtractingLinks(line.text, at, topicOffset, links);
+    length =
+        copyExtractingLinks(line.text, line.readable, at, topicOffset, links);
   paraLength += static_cast<std::int32_t>(length);
   paraText[paraLength++] = separator;
 }
@@ -149,6 +150,39 @@ void appendBufferedLine(char* line, TParaMode mode, std::int32_t topicOffset,
   const std::size_t length =
       extractLinks(line, std::strlen(line), topicOffset, links);
   appendLineText(std::string_view(line, length), mode == TParaMode::wrapped);
+}
+
+// Whether the pieces that cover `n` bytes from `from` lie before
+// `readable`.
+bool piecesReadable(const char* from, std::size_t n, const char* readable) {
+  return readable - from >= static_cast<std::ptrdiff_t>(n + matchPiece - 1);
+}
+
+// Copies the n bytes at `from` to `to`, a piece at a time where the pieces
+// can be read: a call of memcpy for each short stretch of a line cost more.
+// Up to matchPiece - 1 bytes after them are written as well.
+void copyStretch(char* to, const char* from, std::size_t n,
+                 const char* readable) {
+  if (!piecesReadable(from, n, readable)) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; i += matchPiece)
+    storePiece(to + i, loadPiece(from + i));
+}
+
+// Copies a link's text of n bytes, its blanks bound; as copyStretch does.
+// A byte at a time the loop's end was a branch the processor guessed wrong
+// for most links.
+void copyBindingBlanks(char* to, const char* from, std::size_t n,
+                       const char* readable) {
+  if (!piecesReadable(from, n, readable)) {
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = from[i] == ' ' ? boundBlank : from[i];
+    return;
+  }
+  for (std::size_t i = 0; i < n; i += matchPiece)
+    storePiece(to + i, replaceMatches(loadPiece(from + i), ' ', boundBlank));
 }
 
 // The "}" that ends the reference whose body begins at `body`, or `end`;
@@ -305,8 +339,9 @@ std::size_t extractLinks(char* line, std::size_t length,
   }
 }
 
-std::size_t copyExtractingLinks(std::string_view line, char* out,
-                                std::int32_t topicOffset, TLinkList& links) {
+std::size_t copyExtractingLinks(std::string_view line, const char* readable,
+                                char* out, std::int32_t topicOffset,
+                                TLinkList& links) {
   // Lines whose links all have a text that does not end in "{" are read
   // here, each byte looked at once. Any other link makes extractLinks look
   // at the end of the text again, and the whole line is left to it. The
@@ -321,7 +356,8 @@ std::size_t copyExtractingLinks(std::string_view line, char* out,
   for (;;) {
     const char* open = findInLine(from, from + in, end, '{');
     const auto plain = static_cast<std::size_t>(open - from) - in;
-    std::memcpy(out + written, from + in, plain);
+    // Up to the first link the copy in `out` is the text already.
+    if (written != in) copyStretch(out + written, from + in, plain, readable);
     written += plain;
     in += plain;
     if (open == end) return written;
@@ -356,8 +392,7 @@ std::size_t copyExtractingLinks(std::string_view line, char* out,
             : std::string_view(colon + 1, bodyLength - textLength - 1);
     noteLink(target, position, static_cast<int>(textLength), links,
              placeInLine(static_cast<std::int32_t>(in)));
-    for (std::size_t i = 0; i < textLength; ++i)
-      out[written + i] = body[i] == ' ' ? boundBlank : body[i];
+    copyBindingBlanks(out + written, body, textLength, readable);
     written += textLength;
     in = static_cast<std::size_t>(close - from) + 1;
   }

@@ -115,11 +115,14 @@ void appendLineText(std::string_view line, bool wrapped);
 std::size_t extractLinks(char* line, std::size_t length,
                          std::int32_t topicOffset, TLinkList& links);
 
-// Does what extractLinks does to a copy of the line, in one pass that
-// copies the text to `out` as it goes: `out` has room for the line and a
-// terminator and does not overlap it. Returns the length written.
-std::size_t copyExtractingLinks(std::string_view line, char* out,
-                                std::int32_t topicOffset, TLinkList& links);
+// Does what extractLinks does to a copy of the line, in one pass over the
+// line: `out` holds that copy already (as the line readers leave it) and
+// does not overlap the line, and it has room for the line, a terminator and
+// matchPiece bytes more. Bytes from the line on may be read up to
+// `readable`, at or after its end. Returns the length written.
+std::size_t copyExtractingLinks(std::string_view line, const char* readable,
+                                char* out, std::int32_t topicOffset,
+                                TLinkList& links);
 
 // Appends a note with a copy of the target; "Too many cross references" when
 // the list already holds topicLinkLimit notes.

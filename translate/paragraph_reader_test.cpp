@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,26 @@ std::vector<Note> notesOf(const TLinkList& links) {
   for (const TLinkNote& n : links)
     notes.push_back({std::string(n.target), n.textPos, n.textSpan});
   return notes;
+}
+
+// copyExtractingLinks on the line as the line readers hand it over: its
+// bytes in memory of their own with `after` bytes more that may be read
+// (braces, colons and blanks, which must not count), and copied already to
+// `out`, which has no more room than the function asks for. So that a
+// sanitized run finds any read or write beyond them.
+std::string copiedExtractingLinks(std::string_view line,
+                                  std::int32_t topicOffset, TLinkList& links,
+                                  std::size_t after = 0) {
+  const std::size_t size = line.size();
+  const auto bytes = std::make_unique<char[]>(size + after);
+  std::memcpy(bytes.get(), line.data(), size);
+  for (std::size_t i = 0; i < after; ++i) bytes[size + i] = "{} :"[i % 4];
+  const auto out = std::make_unique<char[]>(size + 1 + matchPiece);
+  std::memcpy(out.get(), line.data(), size);
+  const std::size_t length = copyExtractingLinks(
+      std::string_view(bytes.get(), size), bytes.get() + size + after,
+      out.get(), topicOffset, links);
+  return std::string(out.get(), length);
 }
 
 TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
@@ -69,10 +90,9 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
     extractLinks(line, std::strlen(line), 0, links);
     EXPECT_STREQ(line, c.text) << c.line;
     EXPECT_EQ(notesOf(links), c.notes) << c.line;
-    char copy[256];
     TLinkList copied;
-    const std::size_t length = copyExtractingLinks(c.line, copy, 0, copied);
-    EXPECT_EQ(std::string(copy, length), c.text) << c.line;
+    const std::string copy = copiedExtractingLinks(c.line, 0, copied);
+    EXPECT_EQ(copy, c.text) << c.line;
     EXPECT_EQ(notesOf(copied), c.notes) << c.line;
   }
 }
@@ -102,8 +122,9 @@ TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
     noteLink("before", 1, 1, extracted);
     paraLength = 3;
     const std::size_t length = extractLinks(inPlace, line.size(), 7, extracted);
-    char copy[256];
-    EXPECT_EQ(std::string(copy, copyExtractingLinks(line, copy, 7, copied)),
+    // Every other line with bytes after it that may be read, as in a
+    // source block.
+    EXPECT_EQ(copiedExtractingLinks(line, 7, copied, round % 4 < 2 ? 0 : 40),
               std::string(inPlace, length))
         << line;
     ASSERT_EQ(notesOf(copied), notesOf(extracted)) << line;
@@ -133,9 +154,8 @@ TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
     EXPECT_TRUE(
         testkit::endedWith(run, 1, "Error:  Unterminated topic reference.\n"))
         << bad;
-    char copy[256];
     const testkit::RunResult copying =
-        testkit::runInChild([&] { copyExtractingLinks(bad, copy, 0, links); });
+        testkit::runInChild([&] { copiedExtractingLinks(bad, 0, links); });
     EXPECT_EQ(copying.exitCode, run.exitCode) << bad;
     EXPECT_EQ(copying.err, run.err) << bad;
   }

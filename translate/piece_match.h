@@ -47,6 +47,19 @@ inline unsigned matchMask(TMatchPiece piece, char c) {
 #endif
 }
 
+// The piece with every byte `c` turned into `with`.
+inline TMatchPiece replaceMatches(TMatchPiece piece, char c, char with) {
+#if defined(__SSE2__)
+  const __m128i found = _mm_cmpeq_epi8(piece, _mm_set1_epi8(c));
+  return _mm_or_si128(_mm_andnot_si128(found, piece),
+                      _mm_and_si128(found, _mm_set1_epi8(with)));
+#else
+  const auto found = __builtin_convertvector(
+      piece == static_cast<unsigned char>(c), TMatchPiece);
+  return (piece & ~found) | (static_cast<unsigned char>(with) & found);
+#endif
+}
+
 // The index of the first byte `c` in the piece, or matchPiece when none is.
 inline std::size_t firstMatch(TMatchPiece piece, char c) {
 #if defined(__SSE2__)

@@ -21,6 +21,9 @@ struct TWholeLine {
   // Whether the text holds a "{", which the paragraph reader looks for: it
   // copies a line without one as it is.
   bool holdsBrace = false;
+  // The end of the bytes that may be read from the text on: at or after
+  // its end, so that a reader may look at a piece that runs past it.
+  const char* readable = nullptr;
 };
 
 // The help source as a stream of bytes, read in large blocks and handed out
@@ -204,6 +207,7 @@ class TSourceStream {
     if (brace < from) findBrace(from);
     line.text = std::string_view(from, static_cast<std::size_t>(keep - from));
     line.holdsBrace = brace < keep;
+    line.readable = last;
     return true;
   }
   // Counts the line end just consumed; returns `taken`.
