@@ -177,8 +177,8 @@ void copyStretch(char* to, const char* from, std::size_t n,
 void copyBindingBlanks(char* to, const char* from, std::size_t n,
                        const char* readable) {
   if (!piecesReadable(from, n, readable)) {
-    for (std::size_t i = 0; i < n; ++i)
-      to[i] = from[i] == ' ' ? boundBlank : from[i];
+    std::memcpy(to, from, n);
+    bindBlanks(to, 0, static_cast<int>(n));
     return;
   }
   for (std::size_t i = 0; i < n; i += matchPiece)
