@@ -187,7 +187,7 @@ TEST(HtmlBrowser, WrappedParagraphsReflowAndFixedOnesDoNot) {
   EXPECT_EQ(narrow[1], 4) << "the fixed paragraph keeps its lines";
 }
 
-// Pictures of the bundled guide's site, as the README shows them (docs/);
+// Pictures of the bundled guide's site, as docs/koru-view.md shows them;
 // written to KORU_SCREENSHOTS when that names a folder.
 TEST(HtmlBrowser, Screenshots) {
   SiteFixture site(testkit::readFile(KORU_SOURCE_DIR "/examples/guide.txt"));
