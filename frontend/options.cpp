@@ -1,6 +1,11 @@
 #include "frontend/options.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include "util/command_line.h"
 
 const char optionsText[] =
     "\n"
@@ -20,34 +25,21 @@ const char optionsText[] =
 
 namespace {
 
-// The value of "--name=value" when the argument has that name.
-bool valueOf(std::string_view argument, std::string_view name,
-             std::string_view& value) {
-  if (!argument.starts_with(name) || argument.size() == name.size() ||
-      argument[name.size()] != '=')
-    return false;
-  value = argument.substr(name.size() + 1);
-  return true;
-}
-
 template <class Form>
 struct TFormName {
   std::string_view name;
   Form form;
 };
 
-// Sets `form` to the one named `value`; otherwise notes the error.
+// The form named `value`; throws the message for any other name.
 template <class Form, std::size_t n>
-bool takeForm(std::string_view value, const TFormName<Form> (&names)[n],
-              Form& form, std::string_view what, TOptions& options) {
+Form formNamed(const std::string& value, const TFormName<Form> (&names)[n],
+               std::string_view what) {
   for (const TFormName<Form>& f : names) {
-    if (f.name != value) continue;
-    form = f.form;
-    return true;
+    if (f.name == value) return f.form;
   }
-  options.error =
-      "Unknown " + std::string(what) + " form " + std::string(value);
-  return false;
+  throw std::invalid_argument("Unknown " + std::string(what) + " form " +
+                              value);
 }
 
 constexpr TFormName<TSymbolForm> symbolForms[] = {
@@ -55,36 +47,30 @@ constexpr TFormName<TSymbolForm> symbolForms[] = {
 constexpr TFormName<TDiagnosticsForm> diagnosticsForms[] = {
     {"classic", TDiagnosticsForm::classic}, {"gnu", TDiagnosticsForm::gnu}};
 
-// Takes one option; false when it is not understood.
-bool takeOption(std::string_view argument, TOptions& options) {
-  std::string_view value;
-  if (argument == "-h" || argument == "--help") return options.help = true;
-  if (argument == "--version") return options.version = true;
-  if (argument == "-f" || argument == "--force") return options.force = true;
-  if (argument == "-q" || argument == "--quiet") return options.quiet = true;
-  if (valueOf(argument, "--symbol-form", value))
-    return takeForm(value, symbolForms, options.symbolForm, "symbol", options);
-  if (valueOf(argument, "--diagnostics", value))
-    return takeForm(value, diagnosticsForms, options.diagnostics, "diagnostics",
-                    options);
-  options.error = "Unknown option " + std::string(argument);
-  return false;
-}
-
 }  // namespace
 
 TOptions parseOptions(int argc, char** argv) {
   TOptions options;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--") {
-      ++i;
-      break;
-    }
-    if (argument.size() < 2 || argument[0] != '-') break;
-    if (!takeOption(argument, options)) break;
+  // A value follows "=" only: "--symbol-form c" has always been refused.
+  TCommandLine line({.optionsBeforeNames = true, .separateValues = false});
+  line.flag('h', "help", options.help);
+  line.flag('\0', "version", options.version);
+  line.flag('f', "force", options.force);
+  line.flag('q', "quiet", options.quiet);
+  line.value('\0', "symbol-form", [&](const std::string& value) {
+    options.symbolForm = formNamed(value, symbolForms, "symbol");
+  });
+  line.value('\0', "diagnostics", [&](const std::string& value) {
+    options.diagnostics = formNamed(value, diagnosticsForms, "diagnostics");
+  });
+  try {
+    const std::vector<std::string> names = line.parse(
+        std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    options.firstName = argc - static_cast<int>(names.size());
+  } catch (const TOptionError& e) {
+    options.error = "Unknown option " + e.argument;
+  } catch (const std::invalid_argument& e) {
+    options.error = e.what();
   }
-  options.firstName = i;
   return options;
 }

@@ -31,6 +31,8 @@ TEST(Options, ParseTheLeadingArgumentsOnly) {
       {{"koru", "-x", "a"}, 1, "Unknown option -x"},
       {{"koru", "--forced"}, 1, "Unknown option --forced"},
       {{"koru", "--symbol-form"}, 1, "Unknown option --symbol-form"},
+      {{"koru", "--symbol-form", "c"}, 1, "Unknown option --symbol-form"},
+      {{"koru", "--help=x"}, 1, "Unknown option --help=x"},
       {{"koru", "--symbol-form=C"}, 1, "Unknown symbol form C"},
       {{"koru", "--diagnostics="}, 1, "Unknown diagnostics form "},
   };

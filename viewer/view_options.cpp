@@ -1,21 +1,8 @@
 #include "viewer/view_options.h"
 
-#include <charconv>
+#include "util/command_line.h"
 
 namespace {
-
-int numberOption(const std::string& option, const std::string& value,
-                 int most) {
-  int number = -1;
-  const char* end = value.data() + value.size();
-  const auto result = std::from_chars(value.data(), end, number);
-  if (value.empty() || result.ec != std::errc() || result.ptr != end ||
-      number < 0 || number > most) {
-    throw TUsageError(option + " needs a number from 0 to " +
-                      std::to_string(most) + ", not '" + value + "'");
-  }
-  return number;
-}
 
 void setMode(TViewOptions& options, TViewMode mode, const std::string& option) {
   if (options.mode != TViewMode::interactive && options.mode != mode) {
@@ -82,80 +69,57 @@ void checkCombination(TViewOptions& options, std::vector<std::string>& names,
 
 TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   TViewOptions options;
-  std::vector<std::string> names;
   bool widthGiven = false;
   bool titleGiven = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      names.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    if (const std::size_t equals = arg.find('=');
-        arg.starts_with("--") && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
-      hasValue = true;
-    }
-    auto takeValue = [&]() {
-      if (hasValue) return value;
-      if (i + 1 >= args.size()) throw TUsageError(arg + " needs a value");
-      return args[++i];
+  TCommandLine line;
+  const auto mode = [&](TViewMode m, const char* name) {
+    return [&options, m, name] { setMode(options, m, name); };
+  };
+  const auto ending = [&](TViewMode m) {
+    return [&options, &line, m] {
+      options.mode = m;
+      line.stop();
     };
-    auto noValue = [&]() {
-      if (hasValue) throw TUsageError(arg + " takes no value");
-    };
-    if (arg == "--print") {
-      noValue(), setMode(options, TViewMode::print, arg);
-    } else if (arg == "--dump") {
-      noValue(), setMode(options, TViewMode::dump, arg);
-    } else if (arg == "--check") {
-      noValue(), setMode(options, TViewMode::check, arg);
-    } else if (arg == "--html") {
-      setMode(options, TViewMode::html, arg);
-      options.outDir = takeValue();
-      if (options.outDir.empty()) throw TUsageError("--html needs a folder");
-    } else if (arg == "--title") {
-      options.title = takeValue();
-      titleGiven = true;
-    } else if (arg == "--force") {
-      noValue(), options.force = true;
-    } else if (arg == "--help" || arg == "-h") {
-      noValue(), options.mode = TViewMode::help;
-    } else if (arg == "--version") {
-      noValue(), options.mode = TViewMode::version;
-    } else if (arg == "--json") {
-      noValue(), options.json = true;
-    } else if (arg == "--strict") {
-      noValue(), options.strict = true;
-    } else if (arg == "--plain") {
-      noValue(), options.plain = true;
-    } else if (arg == "--all") {
-      noValue(), options.all = true;
-    } else if (arg == "--width") {
-      options.width = numberOption(arg, takeValue(), 32767);
-      widthGiven = true;
-    } else if (arg == "--context" || arg == "-c") {
-      options.context = numberOption(arg, takeValue(), 65535);
-    } else if (arg == "--symbols") {
-      options.symbolFile = takeValue();
-      if (options.symbolFile.empty())
-        throw TUsageError("--symbols needs a file");
-    } else if (arg == "--encoding") {
-      options.encoding = takeValue();
-    } else {
-      throw TUsageError("unknown option " + arg);
-    }
-    if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
-      return options;
-    }
+  };
+  line.flag('\0', "print", mode(TViewMode::print, "--print"));
+  line.flag('\0', "dump", mode(TViewMode::dump, "--dump"));
+  line.flag('\0', "check", mode(TViewMode::check, "--check"));
+  line.value('\0', "html", [&](const std::string& folder) {
+    setMode(options, TViewMode::html, "--html");
+    if (folder.empty()) throw TUsageError("--html needs a folder");
+    options.outDir = folder;
+  });
+  line.value('\0', "title", [&](const std::string& title) {
+    options.title = title;
+    titleGiven = true;
+  });
+  line.flag('\0', "force", options.force);
+  line.flag('h', "help", ending(TViewMode::help));
+  line.flag('\0', "version", ending(TViewMode::version));
+  line.flag('\0', "json", options.json);
+  line.flag('\0', "strict", options.strict);
+  line.flag('\0', "plain", options.plain);
+  line.flag('\0', "all", options.all);
+  line.number('\0', "width", 0, 32767, [&](int width) {
+    options.width = width;
+    widthGiven = true;
+  });
+  line.number('c', "context", 0, 65535, options.context);
+  line.value('\0', "symbols", [&](const std::string& file) {
+    if (file.empty()) throw TUsageError("--symbols needs a file");
+    options.symbolFile = file;
+  });
+  line.value('\0', "encoding", options.encoding);
+  std::vector<std::string> names;
+  try {
+    names = line.parse(args);
+  } catch (const TOptionError& e) {
+    // A second mode is the first thing wrong with "--print --html".
+    if (e.option == "--html") setMode(options, TViewMode::html, e.option);
+    throw TUsageError(e.what());
+  }
+  if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
+    return options;
   }
   checkCombination(options, names, widthGiven, titleGiven);
   return options;
