@@ -37,13 +37,15 @@ struct TGoldenCase {
   TOutcome before;
 };
 
+// The table keeps one field a line, as the cases read.
+// clang-format off
 const TGoldenCase goldenCases[] = {
     {"no arguments",
      {},
      {},
      ""s,
      {1,
-      "Help Compiler  Version 1.0\n\n  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n\n     Help text   = Help file source\n     Help file   = Compiled help file\n     Symbol file = An include file containing all the screen names as const's\n"s,
+      "Help Compiler  Version 1.0\n"s + testkit::koruUsage,
       ""s,
       {}}},
     {"a missing source",
@@ -312,6 +314,7 @@ const TGoldenCase goldenCases[] = {
       "File already exists: demo.HLP.  Overwrite? (y/n) \033\n"s,
       {}}},
 };
+// clang-format on
 
 using testkit::banner;
 const std::string& usageText = testkit::koruUsage;

@@ -188,15 +188,6 @@ RunResult runKoru(const std::vector<std::string>& args,
   return runProgram(koruBinary(), args, input, workDir);
 }
 
-const std::string koruUsage =
-    "\n"
-    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
-    "\n"
-    "     Help text   = Help file source\n"
-    "     Help file   = Compiled help file\n"
-    "     Symbol file = An include file containing all the screen names as "
-    "const's\n";
-
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;

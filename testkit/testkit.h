@@ -65,7 +65,14 @@ RunResult runKoru(const std::vector<std::string>& args,
 
 // The usage text koru prints when no source is named: the bytes users have
 // always seen.
-extern const std::string koruUsage;
+inline const std::string koruUsage =
+    "\n"
+    "  Syntax  KORU <Help text>[.TXT] [<Help file>[.HLP] [<Symbol file>[.H]]\n"
+    "\n"
+    "     Help text   = Help file source\n"
+    "     Help file   = Compiled help file\n"
+    "     Symbol file = An include file containing all the screen names as "
+    "const's\n";
 
 // Hex dump ("4D 55 50 4B") for readable comparisons of binary data.
 std::string hex(const std::string& bytes);
