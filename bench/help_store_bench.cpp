@@ -54,7 +54,7 @@ void storeTopics(benchmark::State& state, Store store) {
       store(help);
       // Every round writes over the same place, so the file stays small.
       bytes += help.nextTopicPos - 12;
-      help.nextTopicPos = 12;
+      help.nextTopicPos = helpHeaderSize;
     }
   }
   std::remove(name);

@@ -214,14 +214,14 @@ class TSearch : public TNoteCheck {
   }
 
   bool targetFits(const TReference& r, std::string_view target) const {
-    if (r.target == placeholderTarget) return !names.defines(target);
+    if (r.target == unresolvedTarget) return !names.defines(target);
     const std::span<const std::string> all = names.namesOf(r.target);
     return std::find(all.begin(), all.end(), target) != all.end();
   }
 
   // The closing of a wanted reference through a name of its number.
   std::string closing(const TReference& r) const {
-    if (r.target == placeholderTarget) return ":}";
+    if (r.target == unresolvedTarget) return ":}";
     const std::span<const std::string> all = names.namesOf(r.target);
     std::string best;
     bool any = false;
@@ -306,7 +306,8 @@ class TSearch : public TNoteCheck {
     // A stored blank comes from a blank inside a reference, or from byte
     // 255 anywhere; the scan tells them apart nowhere else, so one of them
     // is tried: the blank in a reference begun.
-    const std::string_view blank = t.waiting != npos ? " " : "\xff";
+    const std::string_view blank =
+        t.waiting != npos ? " " : std::string_view(&boundBlank, 1);
     std::bitset<256> added;
     added.set(static_cast<unsigned char>('{'));
     for (std::size_t j = shown - std::min(shown, braces + 1);

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// The byte koru stores for a blank inside a reference's text.
-inline constexpr char boundBlank = '\xff';
+#include "helpfile/help_format.h"
 
 // A model of koru's reference scan over one line, for trying sources out:
 // bytes are added to it a few at a time, and it runs on as far as they

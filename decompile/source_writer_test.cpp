@@ -37,7 +37,7 @@ class TFakeNames : public TTargetNames {
     for (const auto& [context, list] : names)
       for (const std::string& n : list)
         if (n == name) return context;
-    return placeholderTarget;
+    return 0xFFFF;  // a name never defined
   }
 
  private:
@@ -274,7 +274,7 @@ TEST(SourceWriter, FullLines) {
 TEST(SourceWriter, RandomTextReadsBack) {
   std::mt19937_64 rng(12345);
   const std::string alphabet = "ab {{}:.\x1a\xff\r\n  {{";
-  const std::uint16_t targets[] = {3, 4, 7, placeholderTarget};
+  const std::uint16_t targets[] = {3, 4, 7, 0xFFFF};
   int written = 0;
   for (int round = 0; round < 20000; ++round) {
     TParagraph p;

@@ -71,7 +71,7 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
   if (join.overlapsNext) body += '{';
   const std::string open = join.opened ? "" : "{";
   std::string_view name;
-  if (target == placeholderTarget) {
+  if (target == unresolvedTarget) {
     if (!names.defines(body)) return open + body + "}";
     name = undefinedTarget;
   } else {

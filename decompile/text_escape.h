@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "helpfile/help_format.h"
+
 // Topic text that no help source can produce. The position is the offset of
 // the byte concerned in the topic text (from 0), or -1.
 class TInexpressible : public std::runtime_error {
@@ -25,14 +27,11 @@ class TTangle : public TInexpressible {
   using TInexpressible::TInexpressible;
 };
 
-// The context number a placeholder link holds: a name never defined.
-inline constexpr std::uint16_t placeholderTarget = 0xFFFF;
-
 // A cross reference of one paragraph.
 struct TReference {
   std::int64_t offset = 0;  // its first character, from 0 in the paragraph
   int span = 0;
-  std::uint16_t target = placeholderTarget;  // context number
+  std::uint16_t target = unresolvedTarget;  // context number
 };
 
 // The names a reference can lead through.

@@ -4,13 +4,16 @@
 // either class reaches it through className(), so no program that uses the
 // help model can lose the registration at link time.
 
+#include "helpfile/help_format.h"
 #include "helpfile/help_index.h"
 #include "helpfile/help_topic.h"
 
-const TClassEntry THelpTopic::classEntry("THelpTopic", &THelpTopic::createEmpty,
+const TClassEntry THelpTopic::classEntry(topicClassName,
+                                         &THelpTopic::createEmpty,
                                          persistentBaseOffset<THelpTopic>());
 
-const TClassEntry THelpIndex::classEntry("THelpIndex", &THelpIndex::createEmpty,
+const TClassEntry THelpIndex::classEntry(indexClassName,
+                                         &THelpIndex::createEmpty,
                                          persistentBaseOffset<THelpIndex>());
 
 const char* THelpTopic::className() const {

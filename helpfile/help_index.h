@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "containers/disposable.h"
+#include "helpfile/help_format.h"
 #include "objstream/class_registry.h"
 #include "objstream/persistent.h"
 
@@ -11,9 +12,6 @@
 // addressed by context number, -1 where a context has no topic.
 class THelpIndex : public TDisposable, public TPersistent {
  public:
-  // The largest context number the table can hold.
-  static constexpr int maxContext = 65529;
-
   // An empty index: no table.
   THelpIndex() = default;
   THelpIndex(const THelpIndex&) = delete;

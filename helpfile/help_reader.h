@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "helpfile/help_format.h"
 #include "helpfile/help_topic.h"
 
 #include "platform/file_handle.h"
@@ -63,7 +64,7 @@ class THelpError : public std::runtime_error {
 
 // The 12-byte header of a help file.
 struct THelpFileHeader {
-  std::uint32_t signature = 0;     // "MUPK" as a little-endian unit
+  std::uint32_t signature = 0;     // helpFileMagic in a help file
   std::int32_t lengthField = 0;    // file length - 8, as stored
   std::int32_t indexPosition = 0;  // offset of the index record
 };
@@ -81,7 +82,7 @@ struct THelpRecord {
 class THelpReader {
  public:
   // The offset of the first topic record, just after the header.
-  static constexpr std::int32_t firstRecordOffset = 12;
+  static constexpr std::int32_t firstRecordOffset = helpHeaderSize;
 
   // Opens the file read-only and reads its header and index. Throws when
   // the file cannot be read, is no help file, or its index is damaged.

@@ -8,9 +8,6 @@ namespace {
 
 constexpr TDataCheck check("help_store");
 
-// The position of the first topic record, just after the header.
-constexpr std::int32_t firstTopicPos = 12;
-
 std::int64_t fileLength(TObjFileStream& stream) {
   return stream.fileBuffer()->fileLength();
 }
@@ -34,8 +31,8 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
   const std::int64_t length = fileLength(*stream);
   const std::uint32_t magic = length > 4 ? stream->get32() : 0;
   if (magic != helpFileMagic) {
-    nextTopicPos = firstTopicPos;
-    stream->seekGet(firstTopicPos);
+    nextTopicPos = helpHeaderSize;
+    stream->seekGet(helpHeaderSize);
     topicIndex = new THelpIndex;
     // Only an empty file becomes a help file without anything stored: the
     // contents of a foreign file are not overwritten unasked.
@@ -44,7 +41,7 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
   }
   stream->seekGet(8);
   nextTopicPos = static_cast<std::int32_t>(stream->get32());
-  check(nextTopicPos >= firstTopicPos && nextTopicPos < length,
+  check(nextTopicPos >= helpHeaderSize && nextTopicPos < length,
         "index position inside the file");
   stream->seekGet(nextTopicPos);
   topicIndex = readRecordOf<THelpIndex>(*stream);

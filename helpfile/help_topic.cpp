@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "helpfile/help_format.h"
 #include "objstream/damage_report.h"
 #include "objstream/object_reader.h"
 #include "objstream/object_writer.h"
@@ -70,7 +71,7 @@ THelpParagraph* THelpTopic::takeParagraphs() {
 }
 
 void THelpTopic::resizeLinks(int n) {
-  n = std::clamp(n, 0, 65535);
+  n = std::clamp(n, 0, topicLinkLimit);
   if (n == linkCount) return;
   auto table = std::make_unique<THelpLink[]>(static_cast<size_t>(n));
   std::copy_n(links.get(), std::min<int>(n, linkCount), table.get());
@@ -85,7 +86,7 @@ void THelpTopic::putLink(int index, const THelpLink& link) {
 
 void THelpTopic::appendLink(const THelpLink& link) {
   const int count = linkCount;
-  if (count == 65535) return;
+  if (count == topicLinkLimit) return;
   resizeLinks(count + 1);
   links[static_cast<size_t>(count)] = link;
 }

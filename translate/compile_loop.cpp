@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/diagnostics.h"
+#include "helpfile/help_format.h"
 #include "translate/line_reader.h"
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
@@ -17,8 +18,6 @@
 #include "translate/topic_draft.h"
 
 namespace {
-
-constexpr std::int32_t topicParagraphLimit = 65535;
 
 // For each context number given to a topic so far, the name that took it
 // last; in blocks, so that only the numbers in use take memory.
@@ -70,13 +69,13 @@ class TContextPositions {
 };
 TContextPositions contextPositions;
 
-// The index holds context numbers up to THelpIndex::maxContext; a header
+// The index holds context numbers up to maxContext; a header
 // giving a larger one is refused while its line is the current one. A name
 // that no symbol file can hold is refused in the c form and said so in the
 // list form.
 void checkHeaderNames(const TContextName* names) {
   for (const TContextName* n = names; n != nullptr; n = n->nextName.get()) {
-    if (n->context > THelpIndex::maxContext)
+    if (n->context > maxContext)
       reportErrorAt(n->place, "Context number " + std::to_string(n->context) +
                                   " out of range");
     if (makesIdentifier(n->name)) continue;

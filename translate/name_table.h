@@ -9,6 +9,7 @@
 
 #include "containers/sorted_collection.h"
 #include "frontend/diagnostics.h"
+#include "helpfile/help_format.h"
 
 class TLinkList;
 class TObjReadWriter;
@@ -108,9 +109,6 @@ void TPatchSitePool::forEachSite(const TNameEntry& entry, Visit visit) {
     count = TPatchSiteGroup::capacity;
   }
 }
-
-// The placeholder written for a link to a name not yet defined.
-inline constexpr std::uint16_t unresolvedTarget = 0xFFFF;
 
 // Every topic name met so far, in byte order of the names (case-sensitive,
 // unsigned bytes, a prefix first). The table is never written to a stream.

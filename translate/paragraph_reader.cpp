@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/diagnostics.h"
+#include "helpfile/help_format.h"
 #include "translate/line_reader.h"
 #include "translate/piece_match.h"
 #include "translate/wraparound_arithmetic.h"
@@ -14,8 +15,6 @@ std::int32_t paraLength = 0;
 TLinkList linkNotes;
 
 namespace {
-
-constexpr char boundBlank = '\xff';
 
 // The characters taken out of a line so far, to find where a character of
 // the shortened line stood in the source.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/diagnostics.h"
+#include "helpfile/help_format.h"
 #include "helpfile/help_topic.h"
 #include "translate/source_stream.h"
 
@@ -69,9 +70,6 @@ extern TLinkList linkNotes;
 
 // How the lines of a paragraph are joined.
 enum class TParaMode { undecided, wrapped, fixed };
-
-// Most cross references a topic may hold: its link table has a 16-bit count.
-inline constexpr std::int32_t topicLinkLimit = 65535;
 
 // Most bytes a paragraph may hold before its last line's separator.
 inline constexpr std::int32_t paraTextLimit = 4096;

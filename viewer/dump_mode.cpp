@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <map>
 
+#include "helpfile/help_format.h"
+
 namespace {
 
 using TContextsByPosition = std::map<std::int32_t, std::vector<int>>;
@@ -158,15 +160,17 @@ class TDumper {
     if (asJson) {
       write("{\"file\": " + jsonName(reader.path()) +
             ", \"size\": " + std::to_string(reader.fileSize()) +
-            ",\n \"header\": {\"signature\": \"MUPK\", \"lengthField\": " +
-            std::to_string(head.lengthField) + ", \"indexPosition\": " +
-            std::to_string(head.indexPosition) + "},\n \"topics\": [");
+            ",\n \"header\": {\"signature\": \"" +
+            std::string(helpFileSignature) +
+            "\", \"lengthField\": " + std::to_string(head.lengthField) +
+            ", \"indexPosition\": " + std::to_string(head.indexPosition) +
+            "},\n \"topics\": [");
     } else {
       write("help file " + reader.path() + ", " +
             std::to_string(reader.fileSize()) + " bytes\n" +
-            "header: signature MUPK, length field " +
-            std::to_string(head.lengthField) + ", index at " +
-            std::to_string(head.indexPosition) + "\n");
+            "header: signature " + std::string(helpFileSignature) +
+            ", length field " + std::to_string(head.lengthField) +
+            ", index at " + std::to_string(head.indexPosition) + "\n");
     }
     reader.forEachRecord([&](THelpRecord& record) { topic(record); });
     index();

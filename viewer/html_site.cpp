@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "helpfile/help_format.h"
 #include "util/divide_path.h"
 #include "viewer/html_names.h"
 #include "viewer/html_pages.h"
@@ -14,9 +15,6 @@
 #include "viewer/html_text.h"
 
 namespace {
-
-// The target value of a reference whose name was never defined.
-constexpr std::uint16_t placeholderTarget = 0xFFFF;
 
 // A page of the site that other names lead to.
 struct TRedirect {
@@ -178,7 +176,7 @@ THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
   html.offset = position - 1;
   html.span = link.span;
   const auto context = static_cast<std::uint16_t>(link.target);
-  if (context == placeholderTarget) {
+  if (context == unresolvedTarget) {
     html.why = "Broken reference: the topic it names was never defined";
     return html;
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+#include "helpfile/help_format.h"
 
-constexpr unsigned char bindByte = 0xFF;  // a blank inside a reference
+namespace {
 
 bool isLayoutSpace(unsigned char c) {
   return c == ' ' || (c >= 9 && c <= 13);
@@ -141,7 +141,7 @@ bool TBodyWriter::mayBreakWithin(std::int64_t from, std::int64_t to) const {
   }
   if (!beyondAscii) return false;
   for (std::size_t at = 0; at < word.size();) {
-    if (static_cast<unsigned char>(word[at]) == bindByte) {
+    if (word[at] == boundBlank) {
       ++at;
       continue;
     }
@@ -198,9 +198,7 @@ void TBodyWriter::emitLink(const TLinkRange& range, std::int64_t from,
   out_ += "\">";
   std::int64_t piece = from;
   for (std::int64_t p = from; p < to; ++p) {
-    if (static_cast<unsigned char>(
-            text_[static_cast<std::size_t>(p - base_)]) != bindByte)
-      continue;
+    if (text_[static_cast<std::size_t>(p - base_)] != boundBlank) continue;
     emitPlain(piece, p);
     out_ += "&nbsp;";
     piece = p + 1;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "helpfile/help_format.h"
 #include "viewer/reference_spans.h"
 
 THelpViewSource::THelpViewSource(THelpReader& reader,
@@ -92,8 +93,7 @@ bool THelpViewSource::mayHold(const TTopicAddress& address,
        para = para->nextPara) {
     const std::string_view text = para->text();
     const auto beyondAscii = [](char byte) {
-      const auto code = static_cast<unsigned char>(byte);
-      return code >= 0x80 && code != TTextDecoder::boundBlank;
+      return static_cast<unsigned char>(byte) >= 0x80 && byte != boundBlank;
     };
     if (std::any_of(text.begin(), text.end(), beyondAscii)) return true;
     if (std::search(text.begin(), text.end(), needle.begin(), needle.end(),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "helpfile/help_format.h"
+
 namespace {
 
 std::string lowered(std::string_view text) {
@@ -99,7 +101,7 @@ std::string TTextDecoder::encodingNames() {
 char32_t TTextDecoder::next(std::string_view bytes, std::size_t& at,
                             bool inReference) const {
   const auto byte = static_cast<unsigned char>(bytes[at]);
-  if (inReference && byte == boundBlank) {
+  if (inReference && bytes[at] == boundBlank) {
     ++at;
     return ' ';
   }

@@ -12,8 +12,6 @@
 class TTextDecoder {
  public:
   static constexpr char32_t replacement = 0xFFFD;
-  // The byte the compiler puts for a blank inside a cross reference.
-  static constexpr unsigned char boundBlank = 0xFF;
 
   // The decoder for the name (case does not matter): "utf-8" or one of
   // codePageNames(). Throws std::invalid_argument for an unknown name.
