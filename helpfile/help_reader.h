@@ -11,6 +11,7 @@
 //   THelpLayout layout(*topic, 80);            // one pass at a width
 //   for (const THelpLine& line : layout.lines()) ...
 //   for (const THelpReference& ref : layout.references()) ...
+//   for (const std::string& line : displayLines(layout)) ...  // to show
 //
 // Errors. Every failure, whatever the bytes of the file, is a THelpError:
 // a one-line message that names the file and what is wrong, with the file
@@ -159,7 +160,9 @@ std::int64_t topicTextLength(const THelpTopic& topic);
 // One display line of a laid-out topic.
 struct THelpLine {
   // The text shown, without the line feed that may end the line. At very
-  // small widths a line can hold a line feed of the text inside it.
+  // small widths a line can hold a line feed of the text inside it. The
+  // bytes are as stored: inside a cross reference each blank is boundBlank
+  // (help_format.h), which displayLines (display_lines.h) shows as a blank.
   std::string_view text;
   // Offset of the line's first character in the topic text, from 0.
   std::int64_t position = 0;

@@ -1,25 +1,11 @@
 // Lists the contexts of a help file and prints one topic laid out at a width.
 //   show_topic FILE.HLP CONTEXT WIDTH
+#include <koru/helpfile/display_lines.h>
 #include <koru/helpfile/help_reader.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-namespace {
-
-// Inside a cross reference the compiler stores each blank as this byte, so
-// that a reference is never broken across lines.
-constexpr char boundBlank = '\xFF';
-
-void printLine(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown)
-    if (c == boundBlank) c = ' ';
-  std::cout << shown << '\n';
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -33,7 +19,8 @@ int main(int argc, char** argv) {
     std::cout << '\n';
     auto topic = reader.fetchTopic(std::atoi(argv[2]));
     THelpLayout layout(*topic, std::atoi(argv[3]));
-    for (const THelpLine& line : layout.lines()) printLine(line.text);
+    for (const std::string& line : displayLines(layout))
+      std::cout << line << '\n';
     return 0;
   } catch (const THelpError& error) {
     std::cerr << error.what() << '\n';
