@@ -192,6 +192,7 @@ void TSymbolFile::parse(std::string_view text) {
     const int context = scan.number();
     if (byName.contains(name)) scan.refuse("a name not defined before");
     byName.emplace(name, context);
+    byContext[context].push_back(all.size());
     all.push_back({std::move(name), context, line});
     if (!scan.more() || scan.peek() != ',') break;
     scan.skip();
@@ -211,8 +212,8 @@ int TSymbolFile::contextOf(std::string_view name) const {
 
 std::vector<std::string> TSymbolFile::namesOf(int context) const {
   std::vector<std::string> names;
-  for (const TSymbol& symbol : all) {
-    if (symbol.context == context) names.push_back(symbol.name);
-  }
+  const auto found = byContext.find(context);
+  if (found == byContext.end()) return names;
+  for (const std::size_t at : found->second) names.push_back(all[at].name);
   return names;
 }

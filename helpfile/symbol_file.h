@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "helpfile/help_reader.h"
@@ -60,4 +61,6 @@ class TSymbolFile {
   TSymbolForm symbolForm = TSymbolForm::none;
   std::vector<TSymbol> all;
   std::map<std::string, int, std::less<>> byName;
+  // For each context, where its names stand in `all`.
+  std::unordered_map<int, std::vector<std::size_t>> byContext;
 };

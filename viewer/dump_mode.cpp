@@ -25,17 +25,6 @@
 
 namespace {
 
-using TContextsByPosition = std::map<std::int32_t, std::vector<int>>;
-
-TContextsByPosition contextsByPosition(THelpReader& reader) {
-  TContextsByPosition contexts;
-  const auto index = reader.index();
-  for (std::size_t c = 0; c < index.size(); ++c) {
-    if (index[c] > 0) contexts[index[c]].push_back(static_cast<int>(c));
-  }
-  return contexts;
-}
-
 void write(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }

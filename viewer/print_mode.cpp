@@ -47,16 +47,19 @@ int printWidth(const TViewOptions& options) {
 }
 
 // The line that introduces each topic when more than one is printed.
-std::string titleLine(TViewSession& session, std::int32_t offset) {
+std::string titleLine(TViewSession& session,
+                      const TContextsByPosition& contextsAt,
+                      std::int32_t offset) {
   std::string contexts;
   std::string names;
-  const auto index = session.reader().index();
-  for (std::size_t c = 0; c < index.size(); ++c) {
-    if (index[c] != offset) continue;
-    if (!contexts.empty()) contexts += ", ";
-    contexts += std::to_string(c);
-    const std::string named = session.namesOf(static_cast<int>(c));
-    if (!named.empty()) names += (names.empty() ? "" : ", ") + named;
+  const auto found = contextsAt.find(offset);
+  if (found != contextsAt.end()) {
+    for (const int c : found->second) {
+      if (!contexts.empty()) contexts += ", ";
+      contexts += std::to_string(c);
+      const std::string named = session.namesOf(c);
+      if (!named.empty()) names += (names.empty() ? "" : ", ") + named;
+    }
   }
   std::string title = "=== ";
   if (contexts.empty()) {
@@ -95,11 +98,12 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     write(printedTopic(topic, width, options.plain, session.decoder()));
   };
   if (options.all) {
+    const TContextsByPosition contextsAt = contextsByPosition(reader);
     bool first = true;
     reader.forEachRecord([&](THelpRecord& record) {
       if (!first) write("\n");
       first = false;
-      write(titleLine(session, record.offset));
+      write(titleLine(session, contextsAt, record.offset));
       print(*record.topic);
     });
     return 0;
@@ -114,6 +118,8 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     if (topic) print(*topic);
     return 0;
   }
+  const TContextsByPosition contextsAt =
+      contexts.size() > 1 ? contextsByPosition(reader) : TContextsByPosition();
   for (std::size_t i = 0; i < contexts.size(); ++i) {
     const std::int32_t position = reader.topicPosition(contexts[i]);
     if (position <= 0) {
@@ -123,7 +129,7 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     std::unique_ptr<THelpTopic> topic = reader.fetchTopic(contexts[i]);
     if (contexts.size() > 1) {
       if (i > 0) write("\n");
-      write(titleLine(session, position));
+      write(titleLine(session, contextsAt, position));
     }
     print(*topic);
   }

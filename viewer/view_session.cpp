@@ -20,6 +20,15 @@ std::string symbolFileBeside(const std::string& helpFile) {
   return std::filesystem::path(helpFile).replace_extension(".H").string();
 }
 
+TContextsByPosition contextsByPosition(const THelpReader& reader) {
+  TContextsByPosition contexts;
+  const auto index = reader.index();
+  for (std::size_t c = 0; c < index.size(); ++c) {
+    if (index[c] > 0) contexts[index[c]].push_back(static_cast<int>(c));
+  }
+  return contexts;
+}
+
 TViewSession::TViewSession(const TViewOptions& options)
     : helpFile(options.helpFile), textDecoder(decoderFor(options.encoding)) {
   if (!options.symbolFile.empty()) {

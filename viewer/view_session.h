@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ class TViewSession {
   mutable std::unique_ptr<TSymbolFile> symbolFile;
   mutable std::string noSymbols;
 };
+
+// The context numbers of each topic record, by the record's offset, each
+// record's in increasing order.
+using TContextsByPosition = std::map<std::int32_t, std::vector<int>>;
+TContextsByPosition contextsByPosition(const THelpReader& reader);
 
 // The symbol file beside a help file: its name with the extension .H.
 std::string symbolFileBeside(const std::string& helpFile);
