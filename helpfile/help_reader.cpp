@@ -178,25 +178,34 @@ THelpLayout::THelpLayout(const THelpTopic& topic, int width)
                      return allRefs[a].position < allRefs[b].position;
                    });
   std::size_t next = 0;
-  std::int64_t base = 0;  // text bytes in the paragraphs passed
-  for (const THelpParagraph* para = topic.firstPara; para;
-       para = para->nextPara) {
-    for (int offset = 0; offset < para->textLen;) {
-      const TLineCut cut = cutLine(*para, offset, lineWidth);
-      const std::int64_t start = base + offset;
-      allLines.push_back({std::string_view(para->textBytes.get() + offset,
-                                           static_cast<size_t>(cut.shown)),
-                          start});
-      const std::int64_t end = start + cut.length;
-      for (; next < byPosition.size() &&
-             allRefs[byPosition[next]].position <= end;
-           ++next) {
-        THelpReference& ref = allRefs[byPosition[next]];
-        ref.line = static_cast<int>(allLines.size());
-        ref.column = static_cast<int>(ref.position - start - 1);
-      }
-      offset += cut.length;
+  THelpLineCursor cursor(topic, lineWidth);
+  for (THelpLine line; cursor.next(line);) {
+    allLines.push_back(line);
+    for (; next < byPosition.size() &&
+           allRefs[byPosition[next]].position <= cursor.lineEnd();
+         ++next) {
+      THelpReference& ref = allRefs[byPosition[next]];
+      ref.line = static_cast<int>(allLines.size());
+      ref.column = static_cast<int>(ref.position - line.position - 1);
     }
-    base += para->textLen;
   }
+}
+
+THelpLineCursor::THelpLineCursor(const THelpTopic& topic, int width)
+    : para(topic.firstPara), lineWidth(width < 0 ? 0 : width) {}
+
+bool THelpLineCursor::next(THelpLine& line) {
+  // Passed and empty paragraphs hold no lines.
+  while (para != nullptr && offset >= para->textLen) {
+    base += para->textLen;
+    para = para->nextPara;
+    offset = 0;
+  }
+  if (para == nullptr) return false;
+  const TLineCut cut = cutLine(*para, offset, lineWidth);
+  line.text = std::string_view(para->textBytes.get() + offset,
+                               static_cast<size_t>(cut.shown));
+  line.position = base + offset;
+  offset += cut.length;
+  return true;
 }

@@ -180,6 +180,28 @@ struct THelpReference {
   std::int64_t position = 0;  // its true position, from 1
 };
 
+// A topic cut into display lines at one width one line at a time, for
+// topics too large to hold laid out whole: the lines THelpLayout gives, in
+// order. The lines view the topic's text: the topic must outlive the cursor
+// and stay unchanged.
+class THelpLineCursor {
+ public:
+  // A negative width lays out like width 0.
+  THelpLineCursor(const THelpTopic& topic, int width);
+
+  // Moves to the next display line and gives it; false after the last.
+  bool next(THelpLine& line);
+  // Where the line given last ends in the topic text, with the white space
+  // or line feed it takes: the position of the line that follows it.
+  std::int64_t lineEnd() const { return base + offset; }
+
+ private:
+  const THelpParagraph* para;
+  int lineWidth;
+  int offset = 0;         // in the paragraph, just after the line given
+  std::int64_t base = 0;  // text bytes in the paragraphs passed
+};
+
 // A topic cut into display lines at one width, with every link placed, in
 // one pass over the text. Lines are the same as THelpTopic::lineAt gives at
 // that width; a link whose stored start is its true position lies where

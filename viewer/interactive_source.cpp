@@ -50,8 +50,7 @@ TViewTopic THelpViewSource::layout(const TTopicAddress& address, int width) {
     view.lines.emplace_back(line.text);
     view.positions.push_back(line.position);
   }
-  for (const std::vector<TRefSpan>& spans :
-       referenceSpans(laidOut, topicTextLength(*topic))) {
+  for (const std::vector<TRefSpan>& spans : referenceSpans(laidOut, *topic)) {
     std::vector<TViewSpan>& line = view.spans.emplace_back();
     for (const TRefSpan& span : spans) {
       line.push_back({span.reference, span.begin, span.end});

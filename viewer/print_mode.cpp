@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "platform/terminal_size.h"
 #include "viewer/reference_spans.h"
@@ -10,7 +12,7 @@ namespace {
 
 constexpr int defaultWidth = 80;
 
-void appendLine(const THelpLine& line, const std::vector<TRefSpan>& spans,
+void appendLine(const THelpLine& line, std::span<const TRefSpan> spans,
                 bool plain, const TTextDecoder& decoder, std::string& out) {
   const std::string_view text = line.text;
   std::size_t next = 0;  // the next span to open or close
@@ -79,23 +81,27 @@ void write(const std::string& text) {
 
 }  // namespace
 
-std::string printedTopic(const THelpTopic& topic, int width, bool plain,
-                         const TTextDecoder& decoder) {
-  const THelpLayout layout(topic, width);
-  const auto spans = referenceSpans(layout, topicTextLength(topic));
+void printTopic(const THelpTopic& topic, int width, bool plain,
+                const TTextDecoder& decoder) {
+  // Line by line, so that a topic of any size costs only its own bytes.
+  THelpLineCursor cursor(topic, width);
+  TRefSpanner spanner(topic);
+  std::vector<TRefSpan> spans;
   std::string out;
-  const auto lines = layout.lines();
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    appendLine(lines[n], spans[n], plain, decoder, out);
+  for (THelpLine line; cursor.next(line);) {
+    spanner.spansOf(line.position, cursor.lineEnd(),
+                    static_cast<std::int64_t>(line.text.size()), spans);
+    out.clear();
+    appendLine(line, spans, plain, decoder, out);
+    write(out);
   }
-  return out;
 }
 
 int runPrint(TViewSession& session, const TViewOptions& options) {
   THelpReader& reader = session.reader();
   const int width = printWidth(options);
   auto print = [&](const THelpTopic& topic) {
-    write(printedTopic(topic, width, options.plain, session.decoder()));
+    printTopic(topic, width, options.plain, session.decoder());
   };
   if (options.all) {
     const TContextsByPosition contextsAt = contextsByPosition(reader);

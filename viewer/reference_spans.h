@@ -15,8 +15,29 @@ struct TRefSpan {
   bool closes = false;  // and ends on it
 };
 
+// The pieces of references on the display lines of a topic, asked for one
+// line after another from the first, left to right on each line. A
+// reference that a line break cuts has a piece on each of its lines; links
+// outside the text have none.
+class TRefSpanner {
+ public:
+  // The topic must outlive the spanner.
+  explicit TRefSpanner(const THelpTopic& topic);
+
+  // The pieces on the line that begins at `start` in the topic text, ends
+  // (with the white space or line feed it takes) at `end` and shows
+  // `shown` bytes; replaces what `spans` held.
+  void spansOf(std::int64_t start, std::int64_t end, std::int64_t shown,
+               std::vector<TRefSpan>& spans);
+
+ private:
+  const THelpTopic& topic_;
+  std::vector<std::int64_t> positions_;
+  std::int64_t textLength_;
+  std::size_t first_ = 0;  // the first reference not yet ended
+};
+
 // For each display line of the layout (line n at index n - 1), the pieces
-// of references on it, left to right. A reference that a line break cuts
-// has a piece on each of its lines; links outside the text have none.
+// of references on it.
 std::vector<std::vector<TRefSpan>> referenceSpans(const THelpLayout& layout,
-                                                  std::int64_t textLength);
+                                                  const THelpTopic& topic);
