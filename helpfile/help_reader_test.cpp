@@ -298,15 +298,26 @@ TEST_F(HelpReaderTest, LeavesTheEndingsAsTheyWere) {
   EXPECT_EQ(setStreamFatalHandler(nullptr), nullptr);
 }
 
+// A FIFO or a device would hang the reader or never end: refused as they
+// are opened.
 TEST(HelpReader, RefusesWhatCannotBeRead) {
   testkit::ScopedTempDir dir;
-  for (const std::string& path : {dir.file("missing.hlp"), dir.path()}) {
+  ASSERT_EQ(mkfifo(dir.file("pipe.hlp").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {dir.file("missing.hlp"), "No such file or directory"},
+      {dir.path(), "Is a directory"},
+      {dir.file("pipe.hlp"), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+  };
+  for (const auto& c : cases) {
     try {
-      THelpReader reader(path);
-      ADD_FAILURE() << path;
+      THelpReader reader(c.path);
+      ADD_FAILURE() << c.path;
     } catch (const THelpError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(path + ": cannot be read (", 0), 0u)
-          << e.what();
+      EXPECT_EQ(e.what(), c.path + ": cannot be read (" + c.why + ")");
     }
   }
 }

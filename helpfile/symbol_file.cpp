@@ -1,9 +1,10 @@
 #include "helpfile/symbol_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "platform/file_handle.h"
 
 namespace {
 
@@ -137,22 +138,43 @@ class TSymbolScanner {
   int lineNumber = 1;
 };
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
+  TFileOpenRequest request;
+  request.read = true;
+  request.regularOnly = origin == TSymbolFileOrigin::beside;
+  const TFileHandle handle = fileHandleOpen(path.c_str(), request);
+  if (handle == invalidFileHandle) {
+    if (errno == EINVAL)
+      throw TSymbolFileRefusal(path, -1, "is not a regular file");
     throw THelpError(
         path, -1, std::string("cannot be read (") + std::strerror(errno) + ")");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw THelpError(path, -1, "cannot be read");
-  return text.str();
+  // Reading on past the limit tells a file of the limit from a longer one.
+  std::string text;
+  char chunk[64 * 1024];
+  std::int64_t got = 0;
+  while (text.size() <= symbolFileLimit &&
+         (got = fileHandleRead(handle, chunk, sizeof chunk)) > 0)
+    text.append(chunk, static_cast<std::size_t>(got));
+  const int readError = errno;
+  fileHandleClose(handle);
+  if (got < 0) {
+    throw THelpError(
+        path, -1,
+        std::string("cannot be read (") + std::strerror(readError) + ")");
+  }
+  if (text.size() > symbolFileLimit)
+    throw TSymbolFileRefusal(path, -1, "is larger than 8 MiB");
+  return text;
 }
 
 }  // namespace
 
 TSymbolFile::TSymbolFile(const std::string& path)
-    : TSymbolFile(path, readWhole(path)) {}
+    : TSymbolFile(path, TSymbolFileOrigin::named) {}
+
+TSymbolFile::TSymbolFile(const std::string& path, TSymbolFileOrigin origin)
+    : TSymbolFile(path, readBounded(path, origin)) {}
 
 TSymbolFile::TSymbolFile(const std::string& path, std::string_view text)
     : fileName(path) {

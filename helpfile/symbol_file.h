@@ -15,6 +15,7 @@
 // names and has no form; a header of guard lines only (koru's C form when
 // no name is defined) holds none either.
 
+#include <cstddef>
 #include <map>
 #include <span>
 #include <string>
@@ -24,12 +25,30 @@
 
 #include "helpfile/help_reader.h"
 
+// The symbol file was not read at all: a FIFO or a device found beside the
+// help file, or a file larger than symbolFileLimit. Readers that carry on
+// without names when a symbol file is unreadable stop for these.
+class TSymbolFileRefusal : public THelpError {
+ public:
+  using THelpError::THelpError;
+};
+
 // The form a symbol file is written in, as koru's --symbol-form names it.
 enum class TSymbolForm {
   none,       // an empty file: the const form when no name is defined
   constList,  // "const" and the names: --symbol-form=const, the default
   cEnum,      // a header with an enum: --symbol-form=c
 };
+
+// Where the name of a symbol file came from, which decides what it may be.
+enum class TSymbolFileOrigin {
+  named,   // given by the user: a pipe or a device is read as well
+  beside,  // found beside the help file: only a regular file is read
+};
+
+// The most bytes a symbol file is read to: koru writes at most 16,380 names
+// of at most 250 bytes each.
+inline constexpr std::size_t symbolFileLimit = std::size_t{8} << 20;
 
 struct TSymbol {
   std::string name;  // the topic name, without the "hc" prefix
@@ -41,6 +60,9 @@ class TSymbolFile {
  public:
   // Reads the file; throws when it cannot be read or is not a symbol file.
   explicit TSymbolFile(const std::string& path);
+  // The same, refusing what the origin does not allow (a FIFO or a device
+  // found beside the help file) with a TSymbolFileRefusal.
+  TSymbolFile(const std::string& path, TSymbolFileOrigin origin);
   // Reads symbol file text; the path is for messages.
   TSymbolFile(const std::string& path, std::string_view text);
 

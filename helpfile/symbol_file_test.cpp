@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -126,6 +130,47 @@ TEST(SymbolFile, RefusesAFileThatCannotBeRead) {
         std::string(e.what()),
         dir.file("none.H") + ": cannot be read (No such file or directory)");
   }
+}
+
+// What is found beside a help file must be a regular file; what the user
+// names may be a pipe or a device. Neither is read past the limit, so that
+// /dev/zero cannot take all memory and a FIFO cannot hang the reader.
+TEST(SymbolFile, ReadsOnlyWhatItsOriginAllowsAndNoMoreThanTheLimit) {
+  testkit::ScopedTempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe.H").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.H"));
+  const std::string names = "const\n  hcA = 1;\n";
+  // Exactly the limit is read, comment and all; one byte more is not.
+  const std::string atLimit =
+      names + "//" + std::string(symbolFileLimit - names.size() - 2, 'x');
+  testkit::writeFile(dir.file("limit.H"), atLimit);
+  testkit::writeFile(dir.file("over.H"), atLimit + "x");
+  using Origin = TSymbolFileOrigin;
+  const struct {
+    const char* name;
+    Origin origin;
+    const char* problem;  // nullptr: read
+  } cases[] = {
+      {"pipe.H", Origin::beside, "is not a regular file"},
+      {"zero.H", Origin::beside, "is not a regular file"},
+      {"zero.H", Origin::named, "is larger than 8 MiB"},
+      {"over.H", Origin::beside, "is larger than 8 MiB"},
+      {"over.H", Origin::named, "is larger than 8 MiB"},
+      {"limit.H", Origin::beside, nullptr},
+      // A FIFO without a writer reads as an empty file.
+      {"pipe.H", Origin::named, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(c.name);
+    try {
+      const TSymbolFile file(path, c.origin);
+      EXPECT_EQ(c.problem, nullptr) << c.name;
+    } catch (const TSymbolFileRefusal& e) {
+      ASSERT_NE(c.problem, nullptr) << c.name << ": " << e.what();
+      EXPECT_EQ(e.what(), path + ": " + c.problem);
+    }
+  }
+  EXPECT_EQ(TSymbolFile(dir.file("limit.H")).contextOf("A"), 1);
 }
 
 }  // namespace

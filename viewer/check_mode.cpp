@@ -15,7 +15,10 @@ int runCheck(const TViewOptions& options) {
   } else if (const std::string beside = symbolFileBeside(options.helpFile);
              pathExists(beside)) {
     try {
-      symbols = std::make_unique<TSymbolFile>(beside);
+      symbols =
+          std::make_unique<TSymbolFile>(beside, TSymbolFileOrigin::beside);
+    } catch (const TSymbolFileRefusal&) {
+      throw;
     } catch (const THelpError& e) {
       symbolProblem = e.text() + "; its names are not checked";
     }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -162,6 +164,27 @@ TEST_F(KoruView, UnusableFilesExitWith1) {
     EXPECT_EQ(run.exitCode, 1) << c.message;
     EXPECT_EQ(run.err, std::string("koru-view: ") + c.message + "\n");
   }
+}
+
+// A symbol file beside the help file that is a FIFO would hang every mode,
+// one that leads to /dev/zero would take all memory: both are refused.
+TEST_F(KoruView, SymbolFileBesideMustBeARegularFile) {
+  ASSERT_EQ(mkfifo(dir.file("fifo.H").c_str(), 0600), 0);
+  for (const char* beside : {"fifo.H", "/dev/zero"}) {
+    std::remove(dir.file("small.H").c_str());
+    ASSERT_EQ(symlink(beside, dir.file("small.H").c_str()), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--print", "small.HLP", "Guide"},
+          {"--print", "--all", "small.HLP"},
+          {"--dump", "small.HLP"},
+          {"--check", "small.HLP"},
+          {"--html", "site", "small.HLP"}}) {
+      const testkit::RunResult run = view(args);
+      EXPECT_EQ(run.exitCode, 1) << beside << " " << args[0];
+      EXPECT_EQ(run.err, "koru-view: small.H: is not a regular file\n");
+    }
+  }
+  EXPECT_FALSE(testkit::fileExists(dir.file("site")));
 }
 
 TEST_F(KoruView, HelpAndVersion) {

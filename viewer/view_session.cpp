@@ -45,7 +45,10 @@ void TViewSession::readSymbolsBeside() const {
     return;
   }
   try {
-    symbolFile = std::make_unique<TSymbolFile>(besideFile);
+    symbolFile =
+        std::make_unique<TSymbolFile>(besideFile, TSymbolFileOrigin::beside);
+  } catch (const TSymbolFileRefusal&) {
+    throw;
   } catch (const THelpError& e) {
     noSymbols = e.what();
   }
