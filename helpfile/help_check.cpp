@@ -1,10 +1,9 @@
 #include "helpfile/help_check.h"
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "helpfile/help_reader.h"
@@ -56,34 +55,43 @@ std::string opening(const THelpTopic& topic) {
   return text;
 }
 
+// How the check found a topic record at a position the index names.
+enum class TStart { unread, walked, pastDamage };
+
+// The checker keeps only what the index needs (its entries and the records
+// read past damage), never the findings or a note per record: links and
+// unreached topics are found again in further passes over the records, so
+// that their findings come out in the order of the report without being
+// kept.
 class THelpChecker {
  public:
-  THelpChecker(THelpCheckReport& report, THelpReader& reader)
-      : out(report), file(reader) {}
+  THelpChecker(THelpCheckReport& report, THelpReader& reader,
+               const TCheckListener& listener)
+      : out(report), file(reader), tell(listener) {}
 
   void run(const TSymbolFile* symbols) {
+    for (const std::int32_t position : file.index()) {
+      if (position > 0) recordStarts.emplace(position, TStart::unread);
+    }
     checkHeader();
     walkRecords();
     checkIndex();
-    // Link targets are judged as each record is read, but reported after
-    // the index, in the order the links were read.
-    out.findings.insert(out.findings.end(),
-                        std::make_move_iterator(linkWarnings.begin()),
-                        std::make_move_iterator(linkWarnings.end()));
-    checkReach();
+    // Link targets are reported after the index, in the order the links
+    // were read.
+    if (linkWarnings > 0) reportLinkTargets();
+    if (unreached > 0) reportUnreached();
     if (symbols) checkSymbols(*symbols);
   }
 
  private:
-  struct TTopicFacts {
-    std::string opening;
-  };
-
+  void emit(TFindingKind kind, std::int64_t offset, std::string text) {
+    tell(TCheckFinding{kind, offset, std::move(text)});
+  }
   void error(std::int64_t offset, std::string text) {
-    out.findings.push_back({TFindingKind::error, offset, std::move(text)});
+    emit(TFindingKind::error, offset, std::move(text));
   }
   void warning(std::int64_t offset, std::string text) {
-    out.findings.push_back({TFindingKind::warning, offset, std::move(text)});
+    emit(TFindingKind::warning, offset, std::move(text));
   }
 
   void checkHeader() {
@@ -99,11 +107,29 @@ class THelpChecker {
     }
   }
 
+  // Visits the records the walk reads, up to the damaged one.
+  template <class Visit>
+  void forEachWalked(Visit visit) {
+    try {
+      file.forEachRecord([&](THelpRecord& record) {
+        if (record.offset >= damagedRecord && damagedRecord >= 0) {
+          throw file.error(record.offset, "");
+        }
+        visit(record);
+      });
+    } catch (const THelpError&) {
+      // Where the first walk met damage, which it has reported.
+    }
+  }
+
   void walkRecords() {
     std::int32_t walked = THelpReader::firstRecordOffset;
     try {
       file.forEachRecord([&](THelpRecord& record) {
         noteRecord(record);
+        ++walkedRecords;
+        const auto start = recordStarts.find(record.offset);
+        if (start != recordStarts.end()) start->second = TStart::walked;
         walked = record.end;
       });
     } catch (const THelpError& e) {
@@ -116,28 +142,31 @@ class THelpChecker {
     const THelpTopic& topic = *record.topic;
     ++out.topics;
     out.links += topic.linkCount;
-    records[record.offset] = {opening(topic)};
     const std::int64_t length = topicTextLength(topic);
     const std::vector<std::int64_t> positions = linkPositions(topic);
-    // The links are the record's last bytes before its end mark.
-    const std::int64_t linksAt =
-        record.end - 1 - 5 * std::int64_t{topic.linkCount};
     for (int i = 0; i < topic.linkCount; ++i) {
       const THelpLink& link = topic.links[static_cast<size_t>(i)];
-      const std::int64_t at = linksAt + 5 * std::int64_t{i};
       const std::int64_t from = positions[static_cast<size_t>(i)];
       const std::int64_t to = from + std::max(int{link.span}, 1) - 1;
       // An empty link covers nothing, wherever koru's scan left it.
       if (link.span > 0 &&
           to > length +
                    stepsBackPast(topic, positions, static_cast<size_t>(i))) {
-        error(at, "link " + std::to_string(i) + " of the topic at " +
-                      std::to_string(record.offset) + " covers bytes " +
-                      std::to_string(from) + " to " + std::to_string(to) +
-                      " of a text of " + std::to_string(length));
+        error(linkAt(record, i),
+              "link " + std::to_string(i) + " of the topic at " +
+                  std::to_string(record.offset) + " covers bytes " +
+                  std::to_string(from) + " to " + std::to_string(to) +
+                  " of a text of " + std::to_string(length));
       }
-      checkLinkTarget(record.offset, i, at, link.target);
+      if (!leadsToTopic(link.target)) ++linkWarnings;
     }
+  }
+
+  // The link is among the record's last bytes, before its end mark.
+  static std::int64_t linkAt(const THelpRecord& record, int i) {
+    const std::int64_t linksAt =
+        record.end - 1 - 5 * std::int64_t{record.topic->linkCount};
+    return linksAt + 5 * std::int64_t{i};
   }
 
   void checkIndex() {
@@ -157,12 +186,22 @@ class THelpChecker {
         continue;
       }
       ++out.contexts;
-      reached.insert(position);
+      if (reached.insert(position).second && walkedStart(position))
+        ++reachedWalked;
     }
+    unreached = walkedRecords - reachedWalked;
+  }
+
+  TStart startAt(std::int32_t position) const {
+    const auto start = recordStarts.find(position);
+    return start == recordStarts.end() ? TStart::unread : start->second;
+  }
+  bool walkedStart(std::int32_t position) const {
+    return startAt(position) == TStart::walked;
   }
 
   bool leadsToRecord(std::int32_t position) {
-    if (records.contains(position)) return true;
+    if (startAt(position) != TStart::unread) return true;
     if (damagedRecord < 0 || position <= 0 ||
         position >= file.header().indexPosition) {
       return false;
@@ -171,35 +210,50 @@ class THelpChecker {
     // record reads there.
     try {
       noteRecord(file.recordAt(position));
+      pastDamage.push_back(position);
+      recordStarts[position] = TStart::pastDamage;
       return true;
     } catch (const THelpError&) {
       return false;
     }
   }
 
-  void checkLinkTarget(std::int32_t record, int index, std::int64_t at,
-                       int target) {
-    if (target != -1 &&
-        file.topicPosition(static_cast<std::uint16_t>(target)) > 0) {
-      return;
-    }
-    const std::string which = "link " + std::to_string(index) +
-                              " of the topic at " + std::to_string(record);
-    linkWarnings.push_back(
-        {TFindingKind::warning, at,
-         target == -1 ? which + " leads to a name that was never defined"
-                      : which + " leads to context " +
-                            std::to_string(static_cast<std::uint16_t>(target)) +
-                            ", which has no topic"});
+  bool leadsToTopic(int target) const {
+    return target != -1 &&
+           file.topicPosition(static_cast<std::uint16_t>(target)) > 0;
   }
 
-  void checkReach() {
-    for (const auto& [offset, facts] : records) {
-      if (reached.contains(offset)) continue;
-      warning(offset, "no index entry reaches the topic at " +
-                          std::to_string(offset) + " (\"" + facts.opening +
-                          "\")");
+  void reportLinkTargets() {
+    forEachWalked([&](const THelpRecord& record) { linkTargets(record); });
+    for (const std::int32_t position : pastDamage) {
+      linkTargets(file.recordAt(position));
     }
+  }
+
+  void linkTargets(const THelpRecord& record) {
+    const THelpTopic& topic = *record.topic;
+    for (int i = 0; i < topic.linkCount; ++i) {
+      const int target = topic.links[static_cast<size_t>(i)].target;
+      if (leadsToTopic(target)) continue;
+      const std::string which = "link " + std::to_string(i) +
+                                " of the topic at " +
+                                std::to_string(record.offset);
+      warning(linkAt(record, i),
+              target == -1
+                  ? which + " leads to a name that was never defined"
+                  : which + " leads to context " +
+                        std::to_string(static_cast<std::uint16_t>(target)) +
+                        ", which has no topic");
+    }
+  }
+
+  void reportUnreached() {
+    forEachWalked([&](const THelpRecord& record) {
+      if (reached.contains(record.offset)) return;
+      warning(record.offset, "no index entry reaches the topic at " +
+                                 std::to_string(record.offset) + " (\"" +
+                                 opening(*record.topic) + "\")");
+    });
   }
 
   void checkSymbols(const TSymbolFile& symbols) {
@@ -213,9 +267,16 @@ class THelpChecker {
 
   THelpCheckReport& out;
   THelpReader& file;
-  std::map<std::int32_t, TTopicFacts> records;
-  std::vector<TCheckFinding> linkWarnings;
-  std::set<std::int32_t> reached;
+  const TCheckListener& tell;
+  // Positions the index names, and how a record was found there.
+  std::unordered_map<std::int32_t, TStart> recordStarts;
+  // Records past damage that index entries lead to, in the order read.
+  std::vector<std::int32_t> pastDamage;
+  std::unordered_set<std::int32_t> reached;
+  long walkedRecords = 0;
+  long reachedWalked = 0;
+  long unreached = 0;
+  long linkWarnings = 0;
   // Where the walk met a damaged record, or -1.
   std::int32_t damagedRecord = -1;
 };
@@ -223,13 +284,16 @@ class THelpChecker {
 }  // namespace
 
 int THelpCheckReport::errorCount() const {
-  return static_cast<int>(std::count_if(
-      findings.begin(), findings.end(),
-      [](const TCheckFinding& f) { return f.kind == TFindingKind::error; }));
+  return passedErrors +
+         static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                        [](const TCheckFinding& f) {
+                                          return f.kind == TFindingKind::error;
+                                        }));
 }
 
 int THelpCheckReport::warningCount() const {
-  return static_cast<int>(findings.size()) - errorCount();
+  return passedWarnings + static_cast<int>(findings.size()) -
+         (errorCount() - passedErrors);
 }
 
 std::string THelpCheckReport::message(const TCheckFinding& finding) const {
@@ -255,17 +319,35 @@ std::string THelpCheckReport::summary() const {
 }
 
 THelpCheckReport checkHelpFile(const std::string& path,
-                               const TSymbolFile* symbols) {
+                               const TSymbolFile* symbols,
+                               const TCheckListener& listener) {
   THelpCheckReport report;
   report.file = path;
+  const TCheckListener tell = [&](const TCheckFinding& finding) {
+    ++(finding.kind == TFindingKind::error ? report.passedErrors
+                                           : report.passedWarnings);
+    listener(finding);
+  };
   std::unique_ptr<THelpReader> reader;
   try {
     reader = std::make_unique<THelpReader>(path);
   } catch (const THelpError& e) {
-    report.findings.push_back({TFindingKind::error, e.offset(), e.text()});
+    tell({TFindingKind::error, e.offset(), e.text()});
     return report;
   }
   report.size = reader->fileSize();
-  THelpChecker(report, *reader).run(symbols);
+  THelpChecker(report, *reader, tell).run(symbols);
+  return report;
+}
+
+THelpCheckReport checkHelpFile(const std::string& path,
+                               const TSymbolFile* symbols) {
+  std::vector<TCheckFinding> findings;
+  THelpCheckReport report = checkHelpFile(
+      path, symbols,
+      [&](const TCheckFinding& finding) { findings.push_back(finding); });
+  report.findings = std::move(findings);
+  report.passedErrors = 0;
+  report.passedWarnings = 0;
   return report;
 }

@@ -13,6 +13,7 @@
 // the symbol file whose numbers have no topic.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,12 @@ struct TCheckFinding {
 struct THelpCheckReport {
   std::string file;
   std::vector<TCheckFinding> findings;  // errors and warnings, as found
-  int topics = 0;                       // topic records read
-  int contexts = 0;                     // index entries that lead to a topic
-  int links = 0;                        // links in the topics read
+  // Findings handed to a listener instead of kept in findings.
+  int passedErrors = 0;
+  int passedWarnings = 0;
+  int topics = 0;    // topic records read
+  int contexts = 0;  // index entries that lead to a topic
+  int links = 0;     // links in the topics read
   std::int64_t size = 0;
 
   int errorCount() const;
@@ -48,3 +52,15 @@ struct THelpCheckReport {
 // Checks the help file; the symbol file, when given, is checked against it.
 THelpCheckReport checkHelpFile(const std::string& path,
                                const TSymbolFile* symbols);
+
+// Receives each finding of a check as it is made.
+using TCheckListener = std::function<void(const TCheckFinding&)>;
+
+// Checks as checkHelpFile does, handing each finding to the listener as it
+// is made, in the same order, instead of keeping it: what the check keeps
+// does not grow with the findings or the records (links and unreached
+// topics are found again in further passes over the records). The report
+// has no findings; passedErrors and passedWarnings count them.
+THelpCheckReport checkHelpFile(const std::string& path,
+                               const TSymbolFile* symbols,
+                               const TCheckListener& listener);

@@ -1,11 +1,13 @@
 #include "helpfile/help_check.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "helpfile/help_reader.h"
 #include "helpfile/help_store.h"
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -176,6 +178,46 @@ TEST(HelpCheck, NamesEachDamageAndWhereItIs) {
     EXPECT_EQ(report.message(report.findings.front()), path + ": " + c.finding)
         << c.name;
   }
+}
+
+// Findings come in the report's order however they are found: errors of
+// the walk, the index, then the targets of every link (those of records
+// read past damage last), then topics no entry reaches; the listener gets
+// them one by one in that order and the counts agree.
+TEST(HelpCheck, FindingsKeepTheirOrderWhenHandedOnOneByOne) {
+  using testkit::topicRecord;
+  std::string damaged = topicRecord({{"damaged ", true}});
+  damaged.replace(damaged.find("THelpTopic"), 1, "X");
+  const std::string bytes = testkit::helpFile(
+      {topicRecord({{"first topic ", true}}, {{9, 1, 5}}),
+       topicRecord({{"nobody reaches me ", true}}, {{-1, 1, 6}}), damaged,
+       topicRecord({{"past the damage ", true}}, {{-1, 1, 4}})},
+      {{0, 0}, {2, 2}, {3, 3}});
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("order.hlp");
+  writeFile(path, bytes);
+  std::vector<std::string> heard;
+  THelpCheckReport report =
+      checkHelpFile(path, nullptr, [&](const TCheckFinding& finding) {
+        heard.push_back(report.message(finding));
+      });
+  using testing::HasSubstr;
+  EXPECT_THAT(heard,
+              testing::ElementsAre(
+                  HasSubstr("error: topic record at "),
+                  HasSubstr("link 0 of the topic at 12 leads to context 9"),
+                  HasSubstr("link 0 of the topic at 51 leads to a name"),
+                  HasSubstr("link 0 of the topic at 126 leads to a name"),
+                  HasSubstr("no index entry reaches the topic at 51 "
+                            "(\"nobody reaches me \")")));
+  EXPECT_TRUE(report.findings.empty());
+  EXPECT_EQ(report.errorCount(), 1);
+  EXPECT_EQ(report.warningCount(), 4);
+  const THelpCheckReport kept = checkHelpFile(path, nullptr);
+  ASSERT_EQ(kept.findings.size(), heard.size());
+  for (std::size_t i = 0; i < heard.size(); ++i)
+    EXPECT_EQ(kept.message(kept.findings[i]), heard[i]);
+  EXPECT_EQ(kept.summary(), report.summary());
 }
 
 }  // namespace

@@ -23,14 +23,18 @@ int runCheck(const TViewOptions& options) {
       symbolProblem = e.text() + "; its names are not checked";
     }
   }
-  THelpCheckReport report = checkHelpFile(options.helpFile, symbols.get());
+  // Each finding is written as it is found; none is kept.
+  THelpCheckReport shown;
+  shown.file = options.helpFile;
+  const auto print = [&](const TCheckFinding& finding) {
+    std::printf("%s\n", shown.message(finding).c_str());
+  };
+  THelpCheckReport report =
+      checkHelpFile(options.helpFile, symbols.get(), print);
   if (!symbolProblem.empty()) {
-    report.findings.push_back(
-        {TFindingKind::warning, -1,
-         symbolFileBeside(options.helpFile) + ": " + symbolProblem});
-  }
-  for (const TCheckFinding& finding : report.findings) {
-    std::printf("%s\n", report.message(finding).c_str());
+    print({TFindingKind::warning, -1,
+           symbolFileBeside(options.helpFile) + ": " + symbolProblem});
+    ++report.passedWarnings;
   }
   std::printf("%s\n", report.summary().c_str());
   if (report.errorCount() > 0) return 1;

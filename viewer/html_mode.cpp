@@ -11,15 +11,17 @@ int runHtml(const TViewOptions& options) {
   // Damage stops the export before anything is written; what the checker
   // only warns about (references to no topic, topics no name reaches) the
   // site shows as it is.
-  const THelpCheckReport report = checkHelpFile(options.helpFile, nullptr);
-  if (report.errorCount() > 0) {
-    std::fflush(stdout);
-    for (const TCheckFinding& finding : report.findings) {
-      if (finding.kind == TFindingKind::error)
-        std::fprintf(stderr, "%s\n", report.message(finding).c_str());
-    }
-    return 1;
-  }
+  THelpCheckReport shown;
+  shown.file = options.helpFile;
+  bool flushed = false;
+  const THelpCheckReport report = checkHelpFile(
+      options.helpFile, nullptr, [&](const TCheckFinding& finding) {
+        if (finding.kind != TFindingKind::error) return;
+        if (!flushed) std::fflush(stdout);
+        flushed = true;
+        std::fprintf(stderr, "%s\n", shown.message(finding).c_str());
+      });
+  if (report.errorCount() > 0) return 1;
   TViewSession session(options);
   std::span<const TSymbol> names;
   if (session.symbols() != nullptr) {
