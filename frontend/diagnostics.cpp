@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/process.h"
+#include "util/control_escape.h"
 
 std::string helpFileName;
 std::int32_t lineNumber = 0;
@@ -14,9 +15,12 @@ void (*beforeMessage)() = nullptr;
 
 namespace {
 
+// Writes the line with the line feed it lacks. The file names and the
+// source text it quotes reach a terminal, so their controls are escaped.
 void writeLine(const std::string& line, std::FILE* stream) {
   if (beforeMessage != nullptr) beforeMessage();
-  std::fwrite(line.data(), 1, line.size(), stream);
+  const std::string shown = escapeControls(line) + '\n';
+  std::fwrite(shown.data(), 1, shown.size(), stream);
 }
 
 void emitClassic(std::string_view kind, std::int32_t counter,
@@ -28,7 +32,7 @@ void emitClassic(std::string_view kind, std::int32_t counter,
     line.append("(").append(std::to_string(counter)).append("): ");
   else
     line.append(" ");
-  line.append(text).append("\n");
+  line.append(text);
   writeLine(line, stdout);
 }
 
@@ -46,7 +50,7 @@ void emitGnu(std::string_view kind, const TSourcePlace& place,
   line.append(": ");
   for (const char c : kind)
     line += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  line.append(": ").append(text).append("\n");
+  line.append(": ").append(text);
   // The banner on standard output comes first on a shared terminal.
   std::fflush(stdout);
   writeLine(line, stderr);

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "util/control_escape.h"
 
 void askOverwrite(const std::string& name) {
   if (!pathExists(name)) return;
@@ -12,7 +13,7 @@ void askOverwrite(const std::string& name) {
   // pipe.
   std::fflush(stdout);
   std::fputs("File already exists: ", stderr);
-  std::fputs(name.c_str(), stderr);
+  std::fputs(escapeControls(name).c_str(), stderr);
   std::fputs(".  Overwrite? (y/n) ", stderr);
   const int key = readKeystroke();
   // A control key or the first byte of a longer key would garble the

@@ -5,6 +5,7 @@
 
 #include "helpfile/help_check.h"
 #include "platform/file_system.h"
+#include "util/control_escape.h"
 #include "viewer/view_session.h"
 
 int runCheck(const TViewOptions& options) {
@@ -27,7 +28,9 @@ int runCheck(const TViewOptions& options) {
   THelpCheckReport shown;
   shown.file = options.helpFile;
   const auto print = [&](const TCheckFinding& finding) {
-    std::printf("%s\n", shown.message(finding).c_str());
+    std::printf(
+        "%s\n",
+        escapeControls(shown.message(finding), TStrayC1::escaped).c_str());
   };
   THelpCheckReport report =
       checkHelpFile(options.helpFile, symbols.get(), print);

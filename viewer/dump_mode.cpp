@@ -9,12 +9,13 @@
 //   index at 5000 to 5678, 20 slots
 //     context 1: 12
 //
-// Texts are quoted with \n, \t, \r, \", \\ and \xHH for bytes that are
-// control characters or not text in the encoding. A link whose position is
-// not its stored start (topics past 32767 bytes) shows "start S (position
+// Texts are quoted with \n, \t, \r, \", \\, \xHH for bytes that are
+// control characters or not text in the encoding and \uHHHH for the
+// bidirectional controls, which would reorder the line. A link whose position
+// is not its stored start (topics past 32767 bytes) shows "start S (position
 // P)"; a target that was never defined shows "target -1 (never defined)".
 // --json gives the same as one JSON object, each text decoded beside its
-// bytes in hex.
+// bytes in hex; controls, C1 and bidirectional ones too, are JSON escapes.
 
 #include "viewer/dump_mode.h"
 
@@ -22,6 +23,7 @@
 #include <map>
 
 #include "helpfile/help_format.h"
+#include "util/control_escape.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ std::string quoted(std::string_view bytes, const TTextDecoder& decoder,
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+    } else if (isBidiControl(c)) {
+      appendEscape(c, out);
     } else if (TTextDecoder::shown(c) != c ||
                (c == TTextDecoder::replacement && !literalReplacement)) {
       for (std::size_t i = from; i < at; ++i) {
@@ -102,8 +106,9 @@ std::string jsonString(std::string_view bytes, const TTextDecoder& decoder,
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += "\\u00" + hexByte(static_cast<unsigned char>(c));
+    } else if (isEscapedCharacter(c)) {
+      out += "\\u" + hexByte(static_cast<unsigned char>(c >> 8)) +
+             hexByte(static_cast<unsigned char>(c));
     } else {
       TTextDecoder::appendUtf8(c, out);
     }
@@ -155,8 +160,8 @@ class TDumper {
             ", \"indexPosition\": " + std::to_string(head.indexPosition) +
             "},\n \"topics\": [");
     } else {
-      write("help file " + reader.path() + ", " +
-            std::to_string(reader.fileSize()) + " bytes\n" +
+      write("help file " + escapeControls(reader.path(), TStrayC1::escaped) +
+            ", " + std::to_string(reader.fileSize()) + " bytes\n" +
             "header: signature " + std::string(helpFileSignature) +
             ", length field " + std::to_string(head.lengthField) +
             ", index at " + std::to_string(head.indexPosition) + "\n");
@@ -201,7 +206,7 @@ class TDumper {
       if (!names.empty()) {
         out += " (";
         for (std::size_t i = 0; i < names.size(); ++i)
-          out += (i ? ", " : "") + names[i];
+          out += (i ? ", " : "") + escapeControls(names[i], TStrayC1::escaped);
         out += ")";
       }
       out += "\n";

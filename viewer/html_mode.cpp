@@ -4,6 +4,7 @@
 
 #include "helpfile/help_check.h"
 #include "platform/file_system.h"
+#include "util/control_escape.h"
 #include "viewer/html_site.h"
 #include "viewer/view_session.h"
 
@@ -19,7 +20,9 @@ int runHtml(const TViewOptions& options) {
         if (finding.kind != TFindingKind::error) return;
         if (!flushed) std::fflush(stdout);
         flushed = true;
-        std::fprintf(stderr, "%s\n", shown.message(finding).c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            escapeControls(shown.message(finding), TStrayC1::escaped).c_str());
       });
   if (report.errorCount() > 0) return 1;
   TViewSession session(options);
@@ -28,13 +31,15 @@ int runHtml(const TViewOptions& options) {
     names = session.symbols()->symbols();
   } else if (pathExists(symbolFileBeside(options.helpFile))) {
     // A symbol file that is there but unreadable must not pass unnoticed.
-    std::fprintf(stderr, "koru-view: %s; topics are named by number\n",
-                 session.symbolProblem().c_str());
+    std::fprintf(
+        stderr, "koru-view: %s; topics are named by number\n",
+        escapeControls(session.symbolProblem(), TStrayC1::escaped).c_str());
   }
   const std::string warning =
       writeHtmlSite(session.reader(), names, session.decoder(),
                     {options.outDir, options.title, options.force});
   if (!warning.empty())
-    std::fprintf(stderr, "koru-view: %s\n", warning.c_str());
+    std::fprintf(stderr, "koru-view: %s\n",
+                 escapeControls(warning, TStrayC1::escaped).c_str());
   return 0;
 }

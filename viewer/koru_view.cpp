@@ -5,6 +5,7 @@
 #include <new>
 
 #include "koru_version.h"
+#include "util/control_escape.h"
 #include "viewer/check_mode.h"
 #include "viewer/dump_mode.h"
 #include "viewer/html_mode.h"
@@ -15,9 +16,12 @@
 
 namespace {
 
+// Messages quote names and file names; their controls are escaped.
 void say(const std::string& text) {
   std::fflush(stdout);
-  std::fputs(("koru-view: " + text + "\n").c_str(), stderr);
+  std::fputs(
+      ("koru-view: " + escapeControls(text, TStrayC1::escaped) + "\n").c_str(),
+      stderr);
 }
 
 int runMode(const TViewOptions& options) {
@@ -49,7 +53,8 @@ int runKoruView(const std::vector<std::string>& args) {
     }
     return runMode(options);
   } catch (const TUsageError& e) {
-    say(std::string(e.what()) + "\nTry 'koru-view --help' for more.");
+    say(e.what());
+    std::fputs("Try 'koru-view --help' for more.\n", stderr);
     return 2;
   } catch (const THelpError& e) {
     say(e.what());

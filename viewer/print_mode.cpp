@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal_size.h"
+#include "util/control_escape.h"
 #include "viewer/reference_spans.h"
 
 namespace {
@@ -36,8 +37,11 @@ void appendLine(const THelpLine& line, std::span<const TRefSpan> spans,
       break;
     }
     if (at == text.size()) break;
-    TTextDecoder::appendUtf8(
-        TTextDecoder::shown(decoder.next(text, at, inside)), out);
+    const char32_t c = TTextDecoder::shown(decoder.next(text, at, inside));
+    if (isBidiControl(c))
+      appendEscape(c, out);
+    else
+      TTextDecoder::appendUtf8(c, out);
   }
   out += '\n';
 }
@@ -71,7 +75,7 @@ std::string titleLine(TViewSession& session,
         (contexts.find(',') == std::string::npos ? "context " : "contexts ") +
         contexts;
   }
-  if (!names.empty()) title += ": " + names;
+  if (!names.empty()) title += ": " + escapeControls(names, TStrayC1::escaped);
   return title + " (offset " + std::to_string(offset) + ")\n";
 }
 

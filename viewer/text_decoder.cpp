@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "helpfile/help_format.h"
+#include "util/utf8_sequence.h"
 
 namespace {
 
@@ -27,51 +28,16 @@ bool namesPage(const TCodePage& page, const std::string& name) {
   return false;
 }
 
-bool isContinuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
 // One UTF-8 sequence at `at`, or the replacement character for its first
-// byte alone when the sequence is not valid (overlong, a surrogate, past
-// U+10FFFF, or cut short).
+// byte alone when the sequence is not valid.
 char32_t nextUtf8(std::string_view bytes, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  int extra = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, code = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, code = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, code = lead & 0x07, least = 0x10000;
-  } else {
+  const TUtf8Sequence sequence = utf8SequenceAt(bytes, at);
+  if (sequence.length == 0) {
     ++at;
     return TTextDecoder::replacement;
   }
-  if (bytes.size() - at <= static_cast<std::size_t>(extra)) {
-    ++at;
-    return TTextDecoder::replacement;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    const auto b =
-        static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    if (!isContinuation(b)) {
-      ++at;
-      return TTextDecoder::replacement;
-    }
-    code = code << 6 | (b & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    ++at;
-    return TTextDecoder::replacement;
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return code;
+  at += sequence.length;
+  return sequence.character;
 }
 
 }  // namespace
