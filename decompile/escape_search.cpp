@@ -54,7 +54,11 @@ class TSearch : public TNoteCheck {
     }
     for (std::size_t n = wanted.size(); n-- > 1;)
       emptyAfter[n - 1] = wanted[n].span == 0 ? emptyAfter[n] + 1 : 0;
-    for (const TReference& r : wanted) closings.push_back(closing(r));
+    for (const TReference& r : wanted) {
+      closings.push_back(closing(r));
+      rawBlankNamed.push_back(r.target != unresolvedTarget &&
+                              targetFits(r, std::string_view(&boundBlank, 1)));
+    }
   }
 
   // Shortest first: the tries wait by their length plus the least that a
@@ -304,10 +308,14 @@ class TSearch : public TNoteCheck {
     const std::size_t braces =
         t.tailSize - std::min(t.tailSize, tailOf(t).find_last_not_of('{') + 1);
     // A stored blank comes from a blank inside a reference, or from byte
-    // 255 anywhere; the scan tells them apart nowhere else, so one of them
-    // is tried: the blank in a reference begun.
-    const std::string_view blank =
-        t.waiting != npos ? " " : std::string_view(&boundBlank, 1);
+    // 255 anywhere; the scan tells them apart only in a reference's target,
+    // so one of them is tried, the blank in a reference begun, and byte 255
+    // too where it can be the name the reference leads to.
+    const std::string_view bound(&boundBlank, 1);
+    const bool inReference = t.waiting != npos;
+    const std::string_view blank = inReference ? " " : bound;
+    const bool bothBlanks =
+        inReference && t.noted < wanted.size() && rawBlankNamed[t.noted];
     std::bitset<256> added;
     added.set(static_cast<unsigned char>('{'));
     for (std::size_t j = shown - std::min(shown, braces + 1);
@@ -316,6 +324,7 @@ class TSearch : public TNoteCheck {
       if (added.test(byte)) continue;
       added.set(byte);
       moves.push_back(text[j] == boundBlank ? blank : text.substr(j, 1));
+      if (text[j] == boundBlank && bothBlanks) moves.push_back(bound);
     }
     moves.push_back("{");
     if (t.noted < wanted.size() && !closings[t.noted].empty())
@@ -332,6 +341,8 @@ class TSearch : public TNoteCheck {
   std::vector<std::size_t> emptyAfter;
   std::size_t longest;                // of any source tried
   std::vector<std::string> closings;  // of each wanted reference
+  // Each wanted reference may lead through the name that is byte 255.
+  std::vector<bool> rawBlankNamed;
   std::vector<TTry> tries;
   std::string tails;
   std::vector<std::size_t> slots;  // tries by their scans

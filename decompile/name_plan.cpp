@@ -22,15 +22,20 @@ std::string generatedName(int context,
 constexpr std::int64_t contextCycle = 65536;
 
 // header: "." "topic" name ["=" number] {"," name ["=" number]}
+// With `bareZero`, a last number 0 is written as nothing: "=" at the end
+// of the line reads as 0.
 std::string composeHeader(const std::vector<TNamedContext>& names,
                           std::int64_t& counter, std::string_view keyword,
-                          std::string_view separator) {
+                          std::string_view separator, bool bareZero = false) {
   std::string line(keyword);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) line += separator;
     line += names[i].name;
-    if (names[i].context != (counter + 1) % contextCycle)
-      line += "=" + std::to_string(names[i].context);
+    if (names[i].context != (counter + 1) % contextCycle) {
+      line += "=";
+      if (!bareZero || names[i].context != 0 || i + 1 < names.size())
+        line += std::to_string(names[i].context);
+    }
     counter = names[i].context;
   }
   return line;
@@ -67,8 +72,9 @@ std::vector<TNamedContext> leadingOn(
   return names;
 }
 
-// The shortest of the header's forms that fits on a line, preferring
-// blanks for the eye; the counter moves to the number of the last name.
+// The first of the header's forms that fits on a line, preferring blanks
+// for the eye and the tightest form last; the counter moves to the number
+// of the last name.
 std::string headerFor(const std::vector<TNamedContext>& sorted,
                       std::int64_t& counter,
                       const std::vector<TNamedContext>& following) {
@@ -88,6 +94,13 @@ std::string headerFor(const std::vector<TNamedContext>& sorted,
         if (line.size() <= lineLimit) return line;
       }
     }
+  }
+  for (const std::vector<TNamedContext>* names : {&leading, &plain}) {
+    counter = start;
+    line = composeHeader(
+        *names, counter,
+        wordChar(names->front().name[0]) ? ".topic " : ".topic", ",", true);
+    if (line.size() <= lineLimit) return line;
   }
   return line;
 }
@@ -202,12 +215,28 @@ std::vector<TNamedContext> TNamePlan::naturalNames(std::int32_t offset,
 }
 
 void TNamePlan::placeNames() {
+  const std::set<std::pair<std::int32_t, int>> unplaced = spares;
   std::set<int> sparesGiven;
   placed.clear();
   placed.reserve(records.size());
   for (const std::int32_t offset : records)
     placed.push_back(naturalNames(offset, sparesGiven));
-  fitHeaders();
+  if (fitHeaders(false)) return;
+  // Moves to earlier topics are not enough: names may also go to later
+  // topics, up to the one the index gives their number.
+  placed.clear();
+  sparesGiven.clear();
+  spares = unplaced;
+  for (const std::int32_t offset : records)
+    placed.push_back(naturalNames(offset, sparesGiven));
+  fitHeaders(true);
+}
+
+std::size_t TNamePlan::reachingTopic(int context) const {
+  const std::int32_t offset = contextOffsets[static_cast<std::size_t>(context)];
+  return static_cast<std::size_t>(
+      std::lower_bound(records.begin(), records.end(), offset) -
+      records.begin());
 }
 
 // A name may leave its topic unless the index gives the topic its number
@@ -221,14 +250,16 @@ bool TNamePlan::movable(std::size_t topic, const TNamedContext& name) const {
                        }) > 1;
 }
 
-// Moves names of a header too long for a line to earlier topics: its own
-// names, or those of the topic before it, whose last number decides
-// whether its first one needs "=N". It takes the first move that lets the
-// header fit, or else the one that shortens it most, while the headers in
-// between still fit. A name only ever moves to an earlier topic, so this
-// ends.
-void TNamePlan::fitHeaders() {
-  // How far back a name may move, so that a long file stays quick.
+// Moves names of a header too long for a line to earlier topics, and with
+// `later` to later ones too, up to the one the index gives the name's
+// number: its own names, or those of the topic before it, whose last
+// number decides whether its first one needs "=N". It takes the first
+// move that lets the header fit, or else the one that shortens it most,
+// while the other headers it changes still fit. Each move fits the first
+// header too long, or shortens it, so this ends. True when every header
+// fits.
+bool TNamePlan::fitHeaders(bool later) {
+  // How far a name may move, so that a long file stays quick.
   constexpr std::size_t reach = 256;
   std::vector<std::int64_t> before(records.size(), 2);
   std::size_t start = 0;
@@ -239,7 +270,7 @@ void TNamePlan::fitHeaders() {
       before[t] = running;
       if (header(t, running).size() > lineLimit) break;
     }
-    if (t == placed.size()) return;
+    if (t == placed.size()) return true;
     std::int64_t scratch = before[t];
     std::size_t shortest = header(t, scratch).size();
     struct TMove {
@@ -253,16 +284,30 @@ void TNamePlan::fitHeaders() {
         const auto place =
             placed[from].begin() + static_cast<std::ptrdiff_t>(k);
         placed[from].erase(place);
-        for (std::size_t u = from; u-- > 0 && u + reach > t && !fits;) {
+        const std::size_t last =
+            later ? std::min(reachingTopic(name.context), t + reach) : from;
+        // Earlier topics first, the nearest first, then later ones.
+        std::vector<std::size_t> targets;
+        for (std::size_t u = from; u-- > 0 && u + reach > t;)
+          targets.push_back(u);
+        for (std::size_t u = from + 1; u <= last; ++u) targets.push_back(u);
+        for (const std::size_t u : targets) {
+          if (fits) break;
           std::vector<TNamedContext>& target = placed[u];
           const auto inserted = target.insert(
               std::upper_bound(target.begin(), target.end(), name, headerOrder),
               name);
-          std::int64_t c = before[u];
+          std::int64_t c = before[std::min(u, from)];
           bool between = true;
-          for (std::size_t i = u; i < t && between; ++i)
-            between = header(i, c).size() <= lineLimit;
-          const std::size_t length = header(t, c).size();
+          std::size_t length = 0;
+          for (std::size_t i = std::min(u, from);
+               i <= std::max(u, t) && between; ++i) {
+            const std::size_t size = header(i, c).size();
+            if (i == t)
+              length = size;
+            else
+              between = size <= lineLimit;
+          }
           if (between && length < shortest) {
             shortest = length;
             best = {from, k, u};
@@ -275,7 +320,7 @@ void TNamePlan::fitHeaders() {
       }
       if (from == 0) break;
     }
-    if (best.to == t) return;  // headerLine says it does not fit
+    if (best.to == t) return false;  // headerLine says it does not fit
     std::vector<TNamedContext>& source = placed[best.from];
     const TNamedContext name = source[best.name];
     source.erase(source.begin() + static_cast<std::ptrdiff_t>(best.name));
@@ -283,7 +328,7 @@ void TNamePlan::fitHeaders() {
     target.insert(
         std::upper_bound(target.begin(), target.end(), name, headerOrder),
         name);
-    start = best.to;
+    start = std::min(best.to, best.from);
   }
 }
 

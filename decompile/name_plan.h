@@ -30,7 +30,7 @@ struct TNamedContext {
 // index does not reach, since a later topic took its number. Which names
 // go where does not change a byte of the help file or the symbol file: a
 // name's number, not its place, decides both. So where a header would not
-// fit on one line, names move to earlier topics until every header fits:
+// fit on one line, names move to other topics until every header fits:
 // any topic before the one the index gives a number may define a name of
 // that number, and the topic the index gives it keeps one.
 class TNamePlan : public TTargetNames {
@@ -93,8 +93,9 @@ class TNamePlan : public TTargetNames {
   std::vector<TNamedContext> naturalNames(std::int32_t offset,
                                           std::set<int>& sparesGiven);
   bool movable(std::size_t topic, const TNamedContext& name) const;
+  std::size_t reachingTopic(int context) const;
   std::string header(std::size_t topic, std::int64_t& c) const;
-  void fitHeaders();
+  bool fitHeaders(bool later);
 };
 
 // True when a header can define the name: one run of letters, digits and

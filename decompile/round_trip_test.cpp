@@ -147,11 +147,18 @@ const TSourceCase headerCases[] = {
                                               "D\n"},
     {"no blank after the keyword before a name of one character",
      ".topic+," + longName + "xx\n"},
+    {"a number 0 written as nothing at the end of a full header",
+     ".topic " + longName + "xx=\n"},
+    {"a number's names that fit only spread over the topics before its "
+     "last",
+     ".topic d,0=3\n.topic 0000000=3\n.topic " + std::string(235, '0') + "=3"},
     // References at the limit: the shortest way to write the target.
     {"a placeholder whose text is a name, on a full line",
      ".topic A,B\ne{B:}" + std::string(250, 'x') + "\n"},
     {"a number's shortest name as the target, on a full line",
      ".topic A" + sixty + "=3, B=3\n{x:B}" + std::string(250, 'x') + "\n"},
+    {"a reference to the name that is byte 255, as itself",
+     ".topic\xff\n" + std::string(12, '0') + "{\xff}" + std::string(239, '0')},
     // Braces only trying bytes out untangles: written no longer than here.
     {"a tangle of braces on a fixed line near the limit",
      ".topic A\n " + std::string(200, 'x') +

@@ -70,9 +70,16 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
   std::replace(body.begin(), body.end(), boundBlank, ' ');
   if (join.overlapsNext) body += '{';
   const std::string open = join.opened ? "" : "{";
+  // A stored byte 255 is a blank or byte 255 itself, which a name of one
+  // character may be: either spelling leaves the same text.
+  const std::string_view unbound =
+      text == std::string_view(&boundBlank, 1) && !join.overlapsNext
+          ? text
+          : std::string_view(body);
   std::string_view name;
   if (target == unresolvedTarget) {
     if (!names.defines(body)) return open + body + "}";
+    if (!names.defines(unbound)) return open + std::string(unbound) + "}";
     name = undefinedTarget;
   } else {
     std::span<const std::string> candidates = names.namesOf(target);
@@ -80,9 +87,10 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
       throw TInexpressible(position, "a reference to context " +
                                          std::to_string(target) +
                                          ", which no topic has");
-    if (std::find(candidates.begin(), candidates.end(), body) !=
-        candidates.end())
-      return open + body + "}";
+    for (const std::string_view spelling : {std::string_view(body), unbound})
+      if (std::find(candidates.begin(), candidates.end(), spelling) !=
+          candidates.end())
+        return open + std::string(spelling) + "}";
     // The shortest, so that the line is no longer than the one koru read.
     auto usable = candidates.end();
     for (auto n = candidates.begin(); n != candidates.end(); ++n)
