@@ -1,13 +1,14 @@
 # Entry points for people and CI; CMake does the building.
-#   make run            build a release binary and compile the bundled example
+#   make run            build a release of every program and compile the bundled
+#                       example
 #   make test           build everything and run every test through CTest
 #   make test-sanitize  the same under AddressSanitizer and UBSan
 #   make test-clang     the same built by clang, clang-tidy checking each file
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
 #   make bench          compile synthetic sources of 1 to 100 MB, print figures
 #   make bench-micro    build and run the micro-benchmarks of the hot paths
-#   make install        build a release and install it under PREFIX (/usr/local)
-#   make package        build a release and make a Debian package of it
+#   make install        install the release of `make run` under PREFIX (/usr/local)
+#   make package        make the Debian packages of that release
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
@@ -15,12 +16,19 @@ CMAKE ?= cmake
 EXAMPLE ?= examples/guide.txt
 RUN_DIR := build/run
 PREFIX ?= /usr/local
+# Libraries install to the multiarch folder (lib/x86_64-linux-gnu) for any
+# prefix, as the Debian packages need them.
+MULTIARCH ?= $(shell $(CXX) -print-multiarch 2>/dev/null)
+CONFIGURE = $(CMAKE) -DCMAKE_INSTALL_LIBDIR=lib$(if $(MULTIARCH),/$(MULTIARCH))
 
 .PHONY: install package run test test-sanitize test-clang fuzz bench bench-micro clean
 
+# The one release build: the programs, the help library and what installing
+# takes, with the debugging information split off for the packages.
 build/release/frontend/koru: FORCE
-	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
-	$(CMAKE) --build build/release --target koru koru-view -j $(JOBS)
+	$(CONFIGURE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF \
+	  -DKORU_WERROR=$(WERROR) -DKORU_DEBUG_INFO=ON
+	$(CMAKE) --build build/release -j $(JOBS)
 
 run: build/release/frontend/koru
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
@@ -30,33 +38,29 @@ run: build/release/frontend/koru
 	@echo "To read it: build/release/viewer/koru-view $(RUN_DIR)/guide.HLP"
 
 test:
-	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKORU_WERROR=$(WERROR)
+	$(CONFIGURE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKORU_WERROR=$(WERROR)
 	$(CMAKE) --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	$(CMAKE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
+	$(CONFIGURE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # One pass for two checks: clang compiles what clang-tidy has just checked.
 # The micro-benchmarks are built too, so that they are checked as well.
 test-clang:
-	$(CMAKE) -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DKORU_WERROR=$(WERROR) \
+	$(CONFIGURE) -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DKORU_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" -DKORU_BENCH=ON
 	$(CMAKE) --build build/clang -j $(JOBS)
 	cd build/clang && ctest --output-on-failure -j $(JOBS)
 
-# Every program, as installed.
-build/install: FORCE
-	$(CMAKE) -S . -B build/install -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_WERROR=$(WERROR)
-	$(CMAKE) --build build/install -j $(JOBS)
+install: build/release/frontend/koru
+	$(CMAKE) --install build/release --prefix $(PREFIX)
 
-install: build/install
-	$(CMAKE) --install build/install --prefix $(PREFIX)
-
-package: build/install
-	cd build/install && cpack -G DEB
+package: build/release/frontend/koru
+	cd build/release && cpack -G DEB
+	@ls build/release/*.deb
 
 bench:
 	bench/run
@@ -65,7 +69,7 @@ fuzz:
 	fuzz/run
 
 bench-micro:
-	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_BENCH=ON
+	$(CONFIGURE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORU_TESTS=OFF -DKORU_BENCH=ON
 	$(CMAKE) --build build/bench --target koru_bench -j $(JOBS)
 	build/bench/bench/koru_bench
 

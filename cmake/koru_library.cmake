@@ -53,3 +53,19 @@ function(koru_program name)
   target_compile_options(${name} PRIVATE ${KORU_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
+
+# koru_split_debug_info(<target>)
+# In a build with KORU_DEBUG_INFO, moves the debugging information of an installed binary into
+# <binary>.debug beside it, leaving a link by which a debugger finds it, so
+# that the packages can hold the binary stripped without losing it.
+function(koru_split_debug_info target)
+  if(NOT KORU_DEBUG_INFO OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  set(binary $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${binary}.debug
+            ${binary}
+    VERBATIM)
+endfunction()
