@@ -15,3 +15,11 @@ bool pathLeadsSomewhere(const std::string& name);
 // another spelling of it, a link), so that writing one changes the other.
 // Devices are shared by nature and never count.
 bool sameRegularFile(const std::string& first, const std::string& second);
+
+// True when the name leads to a folder that is a mount point: another file
+// system is mounted there, or it is the root.
+bool isMountPoint(const std::string& folder);
+
+// True when the name leads to the folder itself or to an entry below it,
+// following symbolic links in both.
+bool folderHolds(const std::string& folder, const std::string& name);
