@@ -9,6 +9,8 @@
 // What a name is, looked at without following a final symbolic link.
 enum class TEntryKind { missing, directory, regularFile, symbolicLink, other };
 TEntryKind entryKind(const std::string& name);
+// What a name leads to, following symbolic links: never symbolicLink.
+TEntryKind followedEntryKind(const std::string& name);
 
 // True when the name is a directory without any entry.
 bool directoryIsEmpty(const std::string& name);

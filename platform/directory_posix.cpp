@@ -10,13 +10,27 @@
 #include <string_view>
 #include <system_error>
 
-TEntryKind entryKind(const std::string& name) {
-  struct stat status;
-  if (lstat(name.c_str(), &status) != 0) return TEntryKind::missing;
+namespace {
+
+TEntryKind kindOf(const struct stat& status) {
   if (S_ISDIR(status.st_mode)) return TEntryKind::directory;
   if (S_ISREG(status.st_mode)) return TEntryKind::regularFile;
   if (S_ISLNK(status.st_mode)) return TEntryKind::symbolicLink;
   return TEntryKind::other;
+}
+
+}  // namespace
+
+TEntryKind entryKind(const std::string& name) {
+  struct stat status;
+  if (lstat(name.c_str(), &status) != 0) return TEntryKind::missing;
+  return kindOf(status);
+}
+
+TEntryKind followedEntryKind(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return TEntryKind::missing;
+  return kindOf(status);
 }
 
 bool directoryIsEmpty(const std::string& name) {

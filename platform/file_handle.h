@@ -20,6 +20,7 @@ struct TFileOpenRequest {
   bool append = false;        // every write goes to the end
   bool readOnlyFile = false;  // a created file gets read-only permissions
   bool regularOnly = false;   // refuse FIFOs, devices and sockets as well
+  bool waitForPeer = false;   // a FIFO's open waits for its other end
 };
 
 // What an open handle allows.
@@ -33,10 +34,10 @@ struct TFileAccess {
 // Where a seek counts from.
 enum class TFileOrigin { begin, current, end };
 
-// Opens the file; a directory is refused. The open never waits for the
-// other end of a FIFO: reading one without a writer meets its end at once,
-// writing one without a reader fails. Created files get read-write (or
-// read-only) permissions for everyone, less the process's umask. Returns
+// Opens the file; a directory is refused. Unless asked to, the open never
+// waits for the other end of a FIFO: reading one without a writer meets its
+// end at once, writing one without a reader fails. Created files get read-write
+// (or read-only) permissions for everyone, less the process's umask. Returns
 // the handle, or invalidFileHandle.
 TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request);
 

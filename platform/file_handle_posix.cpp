@@ -11,7 +11,7 @@ namespace {
 
 int openFlags(const TFileOpenRequest& request) {
   // Without O_NONBLOCK, opening a FIFO waits until its other end is opened.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC | (request.waitForPeer ? 0 : O_NONBLOCK);
   if (request.read && request.write) {
     flags |= O_RDWR;
   } else if (request.write) {

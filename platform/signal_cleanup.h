@@ -24,7 +24,8 @@ class TSignalCleanup {
 
 // Keeps the clean-up from running while it lives, so that renames and the
 // entries registered change together: a signal that arrives meanwhile is
-// acted on once the hold ends. Holds nest.
+// acted on once the hold ends, so an entry made and then registered under
+// one hold is never left behind. Holds nest.
 class TSignalCleanupHold {
  public:
   TSignalCleanupHold();

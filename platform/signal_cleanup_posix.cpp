@@ -135,7 +135,9 @@ TSignalCleanup::~TSignalCleanup() {
 }
 
 TSignalCleanupHold::TSignalCleanupHold() {
-  registry().lock.lock();
+  TRegistry& shared = registry();
+  shared.lock.lock();
+  start(shared);
 }
 
 TSignalCleanupHold::~TSignalCleanupHold() {

@@ -41,8 +41,7 @@ std::string makeEntry(std::string name, TSiblingKind kind) {
   }
   const int fd = mkstemp(name.data());
   if (fd < 0) return {};
-  if (fchmod(fd, everyonesLessUmask(0666)) == 0 && close(fd) == 0)
-    return name;
+  if (fchmod(fd, everyonesLessUmask(0666)) == 0 && close(fd) == 0) return name;
   const int error = errno;
   unlink(name.c_str());
   errno = error;
@@ -68,9 +67,9 @@ bool isKind(const std::string& name, TSiblingKind kind) {
 
 TTemporarySibling::TTemporarySibling(const std::string& target,
                                      std::string_view infix,
-                                     TSiblingKind kind)
-{
+                                     TSiblingKind kind) {
   const TEntryLock folderLock = TEntryLock::waitFor(folderOf(target));
+  const TSignalCleanupHold hold;
   path_ = makeEntry(target + std::string(infix) + "XXXXXX", kind);
   if (path_.empty()) throw std::runtime_error(std::strerror(errno));
   cleanup_ = std::make_unique<TSignalCleanup>(path_);
@@ -108,7 +107,8 @@ std::vector<std::string> TTemporarySibling::removeStale(
     const std::function<bool(const std::string& name)>& removeIfOurs) {
   std::vector<std::string> removed;
   const std::string folder = folderOf(target);
-  const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+  const std::filesystem::path parent =
+      std::filesystem::path(target).parent_path();
   const std::string prefix =
       std::filesystem::path(target).filename().string() + std::string(infix);
   const TEntryLock folderLock = TEntryLock::waitFor(folder);

@@ -87,8 +87,7 @@ TEST(EntryLock, OneHolderAtATime) {
   {
     const TEntryLock first = TEntryLock::waitFor(dir.path());
     ASSERT_EQ(first.state(), TEntryLock::TState::held);
-    EXPECT_EQ(TEntryLock::tryFor(dir.path()).state(),
-              TEntryLock::TState::busy);
+    EXPECT_EQ(TEntryLock::tryFor(dir.path()).state(), TEntryLock::TState::busy);
   }
   EXPECT_EQ(TEntryLock::tryFor(dir.path()).state(), TEntryLock::TState::held);
   EXPECT_EQ(TEntryLock::tryFor(dir.file("missing")).state(),

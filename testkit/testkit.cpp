@@ -156,6 +156,38 @@ RunResult runProgram(const std::string& program,
       input);
 }
 
+int runAndSignalWhen(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& workDir, int signalNumber,
+                     const std::function<bool()>& ready) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  bool sent = false;
+  int status = 0;
+  while (waitpid(pid, &status, sent ? 0 : WNOHANG) == 0) {
+    if (ready()) {
+      kill(pid, signalNumber);
+      sent = true;
+    } else {
+      usleep(1000);
+    }
+  }
+  if (!sent) return -1;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
 RunResult runInChild(const std::function<void()>& body) {
   return runForked(
       [&] {

@@ -43,6 +43,15 @@ RunResult runProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& input, const std::string& workDir);
 
+// Starts the program in a working directory, with its standard streams on
+// /dev/null, checks `ready` every millisecond while it runs and sends it the
+// signal once `ready` gives true. Gives how it ended (128 + signal when
+// killed), or -1 when it ended before `ready` gave true.
+int runAndSignalWhen(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& workDir, int signalNumber,
+                     const std::function<bool()>& ready);
+
 // Runs `body` in a child process, as a death test does, and gives the way
 // the child ended (0 when `body` returns) and everything it wrote to its
 // standard output and standard error, so that a message is compared whole.
