@@ -1,31 +1,16 @@
 #include "containers/collection_endings.h"
 
-#include <utility>
-
-#include "platform/process.h"
-
-namespace {
-
-TCollectionErrorHandler collectionErrorHandler = nullptr;
-TAllocationFailureHandler allocationFailureHandler = nullptr;
-
-}  // namespace
+TCollectionError::TCollectionError(int code, TCause cause)
+    : TEndingError(212 - code, false, "",
+                   cause == TCause::noMemory ? "collection error (no memory)"
+                                             : "collection error"),
+      errorCode(code),
+      why(cause) {}
 
 void collectionError(int code) {
-  if (collectionErrorHandler != nullptr) collectionErrorHandler(code);
-  exitProcess(212 - code);
+  throw TCollectionError(code);
 }
 
-TCollectionErrorHandler setCollectionErrorHandler(
-    TCollectionErrorHandler handler) {
-  return std::exchange(collectionErrorHandler, handler);
-}
-
-void allocationFailed() {
-  if (allocationFailureHandler != nullptr) allocationFailureHandler();
-}
-
-TAllocationFailureHandler setAllocationFailureHandler(
-    TAllocationFailureHandler handler) {
-  return std::exchange(allocationFailureHandler, handler);
+void collectionOutOfMemory() {
+  throw TCollectionError(1, TCollectionError::TCause::noMemory);
 }

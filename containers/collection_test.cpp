@@ -93,13 +93,13 @@ TEST(Collection, EmptyCollectionLoadsWithoutSlotsOrItemCalls) {
   EXPECT_EQ(copy.loads, 0);
 }
 
-TEST(CollectionDeathTest, ImpossibleStoredCountsAreCollectionErrors) {
+TEST(Collection, ImpossibleStoredCountsAreCollectionErrors) {
   for (const char* count : {"\xFF\xFF\xFF\xFF", "\xFD\x3F\x00\x00"}) {
     // -1, and 16381: one above the capacity limit
     std::stringbuf buffer(std::string(count, 4) + std::string(8, '\0'));
     TObjReader reader(&buffer);
     TNumberList copy;
-    EXPECT_EXIT(copy.loadFields(reader), ::testing::ExitedWithCode(211), "");
+    EXPECT_THROW(copy.loadFields(reader), TCollectionError);
   }
 }
 

@@ -43,10 +43,7 @@ void TPtrCollection::setCapacity(std::int32_t n) {
   if (n > 0) {
     grown = new (std::nothrow) void*[static_cast<std::size_t>(n)];
     // Running out of memory is not survivable for a collection.
-    if (grown == nullptr) {
-      allocationFailed();
-      collectionError(1);
-    }
+    if (grown == nullptr) collectionOutOfMemory();
     if (slots != nullptr) std::copy_n(slots, itemCount, grown);
   }
   delete[] slots;

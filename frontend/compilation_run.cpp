@@ -27,12 +27,6 @@ void helpFileWriteFailed(std::int32_t counter) {
   reportErrorAt(place, "File " + helpFileName + " cannot be written.");
 }
 
-// A run that ends on a collection error tells a refused write of the help
-// file instead, as it would have had the write been made when handed over.
-void settleBeforeCollectionError(int) {
-  TFileBuffer::settleAllWrites();
-}
-
 // Writing the output would empty or garble the file read or written as
 // `role`, which the overwrite prompt did not say.
 void refuseSharedFile(const std::string& other, const char* role,
@@ -109,9 +103,14 @@ void refuseSharedFiles(const std::string& sourceName,
 int runCompilation(const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName) {
   beforeMessage = TFileBuffer::settleAllWrites;
-  setCollectionErrorHandler(settleBeforeCollectionError);
   try {
     return compileFiles(sourceName, helpName, symbolName);
+  } catch (const TCollectionError&) {
+    // A run that ends on a collection error tells a refused write of the
+    // help file instead, as it would have had the write been made when
+    // handed over.
+    TFileBuffer::settleAllWrites();
+    throw;
   } catch (const std::bad_alloc&) {
     reportErrorAt(placeless(), "Out of memory");
   }

@@ -1,5 +1,6 @@
 #include "frontend/program_flow.h"
+#include "platform/ending_error.h"
 
 int main(int argc, char** argv) {
-  return koruMain(argc, argv);
+  return runToEnd([&] { return koruMain(argc, argv); });
 }

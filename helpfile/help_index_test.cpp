@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "objstream/damage_report.h"
 #include "objstream/object_stream.h"
 #include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
@@ -102,10 +103,13 @@ TEST(IndexEncoding, ReadsBackEqual) {
   EXPECT_EQ(readBack(indexRecordStart + std::string("\0\0]", 3))->slotCount, 0);
 }
 
-TEST(IndexLoadingDeathTest, CountBeyondTheDataEndsInAReport) {
-  EXPECT_EXIT(readBack(indexRecordStart + "\xFF\xFF" + "1234]"),
-              testing::ExitedWithCode(3),
-              "Assertion failed: entries fit the data");
+TEST(IndexLoading, CountBeyondTheDataIsDamage) {
+  try {
+    readBack(indexRecordStart + "\xFF\xFF" + "1234]");
+    ADD_FAILURE() << "no damage";
+  } catch (const TDataDamage& damage) {
+    EXPECT_EQ(damage.condition(), "entries fit the data");
+  }
 }
 
 }  // namespace

@@ -48,12 +48,18 @@ THelpReader::THelpReader(const std::string& path) : fileName(path) {
     throw error(-1, std::string("cannot be read (") + why + ")");
   }
   TReaderEndings endings(*this, nullptr, "help file header");
-  endings.run([&] { openStore(handle, endings); });
+  // Outside the step, so that a failure inside it is located on the stream.
+  std::unique_ptr<TObjFileStream> stream;
+  endings.run([&] {
+    stream = std::make_unique<TObjFileStream>(handle);
+    endings.watch(stream.get());
+    openStore(stream, endings);
+  });
 }
 
-void THelpReader::openStore(TFileHandle handle, TReaderEndings& endings) {
-  auto stream = std::make_unique<TObjFileStream>(handle);
-  endings.watch(stream.get());
+void THelpReader::openStore(std::unique_ptr<TObjFileStream>& stream,
+                            TReaderEndings& endings) {
+  const TFileHandle handle = stream->fileBuffer()->handle();
   size = fileHandleLength(handle);
   if (size < firstRecordOffset) {
     throw error(-1, "not a help file (" + std::to_string(size) +

@@ -18,10 +18,10 @@
 // offset at which it was found. Nothing here ends the process, and what was
 // built before a failure is freed.
 //
-// Threads. Single-threaded: while one of these calls runs it replaces the
-// help model's process-wide endings (damaged data, unknown classes,
-// collection errors, failed allocations) by ones that throw, and restores
-// them afterwards. Use it from one thread, and not while the compiler runs.
+// Threads. A reader and the topics it gives belong to one thread at a time;
+// readers of their own work on several threads at once, while the compiler
+// runs too. The help model shares nothing between them but its class
+// registry, which only static initialisation writes.
 //
 // The file is never written: a help file on read-only media, or without
 // write permission, opens.
@@ -40,6 +40,7 @@
 #include "platform/file_handle.h"
 
 class THelpStore;
+class TObjFileStream;
 class TReaderEndings;
 
 // The one error type of the reading interface.
@@ -134,7 +135,8 @@ class THelpReader {
   THelpError error(std::int64_t offset, const std::string& text) const;
 
  private:
-  void openStore(TFileHandle handle, TReaderEndings& endings);
+  void openStore(std::unique_ptr<TObjFileStream>& stream,
+                 TReaderEndings& endings);
   [[noreturn]] void recordOverrunsIndex(const THelpRecord& record) const;
 
   std::string fileName;

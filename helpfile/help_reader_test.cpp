@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/collection_endings.h"
 #include "helpfile/help_store.h"
-#include "objstream/damage_report.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -282,20 +280,6 @@ TEST(HelpReader, RefusesWhatIsNoHelpFile) {
   EXPECT_EQ(
       openError("MUPK" + std::string(4, '\0') + "\x08" + std::string(15, '\0')),
       ": offset 8: index position 8 lies outside the file");
-}
-
-// The throwing endings last only while a call runs: afterwards the help
-// model ends the process again, as the compiler needs.
-TEST_F(HelpReaderTest, LeavesTheEndingsAsTheyWere) {
-  std::string bytes = readFile(path);
-  bytes[25] = '\xF0';  // the first topic's paragraph count
-  writeFile(path, bytes);
-  THelpReader reader(path);
-  EXPECT_THROW(reader.fetchTopic(3), THelpError);
-  EXPECT_EQ(setDamageHandler(nullptr), nullptr);
-  EXPECT_EQ(setCollectionErrorHandler(nullptr), nullptr);
-  EXPECT_EQ(setAllocationFailureHandler(nullptr), nullptr);
-  EXPECT_EQ(setStreamFatalHandler(nullptr), nullptr);
 }
 
 // A FIFO or a device would hang the reader or never end: refused as they

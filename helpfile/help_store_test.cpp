@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "objstream/damage_report.h"
 #include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
@@ -224,23 +226,41 @@ TEST(HelpStore, ReadingPathLaysTopicsOut) {
   EXPECT_EQ(place.column, 0);
 }
 
+// Success when the call meets a record of the wrong class, which the store
+// reports as damage of its own.
+::testing::AssertionResult wrongClassIn(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const TDataDamage& damage) {
+    if (damage.condition() == "class of the record" &&
+        damage.unit() == "help_store")
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << damage.what();
+  }
+  return ::testing::AssertionFailure() << "no damage";
+}
+
 // Records of the wrong class where the store expects the index or a topic.
-TEST(HelpStoreDeathTest, WrongClassIsADamagedFile) {
+TEST(HelpStore, WrongClassIsADamagedFile) {
   testkit::ScopedTempDir dir;
   const std::string indexAtTopic = dir.file("index.hlp");
   std::string bytes = oneTopicFile();
   bytes[8] = 12;  // the index position names the topic record
   writeFile(indexAtTopic, bytes);
-  EXPECT_EXIT(openStore(indexAtTopic), testing::ExitedWithCode(3),
-              "Assertion failed: class of the record, file help_store");
+  auto stream = std::make_unique<TObjFileStream>();
+  stream->open(indexAtTopic.c_str(), omNoCreate);
+  EXPECT_TRUE(wrongClassIn([&] {
+    THelpStore store(stream.get());
+    static_cast<void>(stream.release());  // the store owns it now
+  }));
 
   const std::string topicAtIndex = dir.file("topic.hlp");
   bytes = oneTopicFile();
   bytes[45] = 30;  // entry 0 names the index record
   writeFile(topicAtIndex, bytes);
-  EXPECT_EXIT(openStore(topicAtIndex)->fetchTopic(0),
-              testing::ExitedWithCode(3),
-              "Assertion failed: class of the record, file help_store");
+  const auto store = openStore(topicAtIndex);
+  EXPECT_TRUE(wrongClassIn(
+      [&] { std::unique_ptr<THelpTopic> topic(store->fetchTopic(0)); }));
 }
 
 }  // namespace

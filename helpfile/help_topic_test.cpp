@@ -145,8 +145,21 @@ TEST(TopicLinks, PutLinkOutsideTheTableIsIgnored) {
   EXPECT_EQ(hex(fieldsOf(topic)), "00 00 02 00 04 00 01 00 01 00 00 00 00 00");
 }
 
+// The condition a damaged record reports, or "" when it reads back.
+std::string damageOf(std::streambuf& buffer) {
+  try {
+    TObjReader reader(&buffer);
+    THelpTopic* topic = nullptr;
+    reader >> topic;
+    delete topic;
+  } catch (const TDataDamage& damage) {
+    return damage.condition();
+  }
+  return "";
+}
+
 // Topic records whose counts or lengths promise more than the data holds.
-TEST(TopicLoadingDeathTest, CountsBeyondTheDataEndInAReport) {
+TEST(TopicLoading, CountsBeyondTheDataAreDamage) {
   struct Case {
     const char* name;
     std::string fields;
@@ -167,10 +180,8 @@ TEST(TopicLoadingDeathTest, CountsBeyondTheDataEndInAReport) {
        "links fit the data"},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(readBack(topicRecordStart + c.fields + "]"),
-                testing::ExitedWithCode(3),
-                std::string("Assertion failed: ") + c.report)
-        << c.name;
+    std::stringbuf buffer(topicRecordStart + c.fields + "]");
+    EXPECT_EQ(damageOf(buffer), c.report) << c.name;
   }
 }
 
@@ -202,27 +213,6 @@ std::string sampleRecord() {
   topic.appendLink(link(3, 1, 3));
   topic.appendLink(link(-1, 5, 3));
   return written(topic);
-}
-
-// The condition a damaged record reports, or "" when it reads back.
-struct TDamage {
-  std::string condition;
-};
-
-std::string damageOf(std::streambuf& buffer) {
-  const auto previous = setDamageHandler([](const char* condition, const char*,
-                                            int) { throw TDamage{condition}; });
-  std::string condition;
-  try {
-    TObjReader reader(&buffer);
-    THelpTopic* topic = nullptr;
-    reader >> topic;
-    delete topic;
-  } catch (const TDamage& damage) {
-    condition = damage.condition;
-  }
-  setDamageHandler(previous);
-  return condition;
 }
 
 TEST(TopicLoading, ABufferWithoutASizeReadsWhatAMemoryBufferReads) {

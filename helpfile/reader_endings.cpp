@@ -1,18 +1,10 @@
 #include "helpfile/reader_endings.h"
 
-#include <cstring>
-#include <new>
+TReaderEndings::TReaderEndings(const THelpReader& reader, TObjReader* stream,
+                               std::string what)
+    : owner(reader), source(stream), subject(std::move(what)) {}
 
-#include "containers/collection_endings.h"
-#include "objstream/damage_report.h"
-
-namespace {
-
-// The innermost scope, whose reader the endings report for.
-TReaderEndings* active = nullptr;
-
-// What a failed check of the help model means, in the reader's words.
-std::string damageText(const char* condition) {
+std::string TReaderEndings::damageText(const std::string& condition) {
   static const struct {
     const char* condition;
     const char* text;
@@ -28,7 +20,7 @@ std::string damageText(const char* condition) {
       {"index < loaded.itemCount",
        "a reference back to an object the record does not hold"},
       {"t != 0", "a reference back to no object"},
-      {"target != 0", "not enough memory to read it"},
+      {"target != 0", memoryText},
       {"paragraphs fit the data", "its paragraph count runs past the data"},
       {"text fits the data", "a paragraph's text runs past the data"},
       {"links fit the data", "its link count runs past the data"},
@@ -38,48 +30,9 @@ std::string damageText(const char* condition) {
        "the file"},
   };
   for (const auto& entry : texts) {
-    if (std::strcmp(entry.condition, condition) == 0) return entry.text;
+    if (condition == entry.condition) return entry.text;
   }
-  return std::string("damaged data (") + condition + ")";
-}
-
-void throwDamage(const char* condition, const char*, int) {
-  if (active) active->fail(damageText(condition));
-}
-
-void throwFatal(int, const void*) {
-  if (active) active->fail("an object of an unregistered class");
-}
-
-void throwCollectionError(int) {
-  if (active) active->fail("damaged data (a collection error)");
-}
-
-void throwAllocationFailure() {
-  if (active) active->fail("not enough memory to read it");
-}
-
-}  // namespace
-
-TReaderEndings::TReaderEndings(const THelpReader& reader, TObjReader* stream,
-                               std::string what)
-    : owner(reader),
-      source(stream),
-      subject(std::move(what)),
-      outer(active),
-      damage(setDamageHandler(throwDamage)),
-      fatal(setStreamFatalHandler(throwFatal)),
-      collection(setCollectionErrorHandler(throwCollectionError)),
-      allocation(setAllocationFailureHandler(throwAllocationFailure)) {
-  active = this;
-}
-
-TReaderEndings::~TReaderEndings() {
-  active = outer;
-  setDamageHandler(damage);
-  setStreamFatalHandler(fatal);
-  setCollectionErrorHandler(collection);
-  setAllocationFailureHandler(allocation);
+  return "damaged data (" + condition + ")";
 }
 
 void TReaderEndings::fail(const std::string& problem) const {

@@ -1,7 +1,5 @@
 #include "objstream/class_registry.h"
 
-#include "platform/process.h"
-
 TClassEntry::TClassEntry(const char* className, TPersistentFactory createFn,
                          std::int32_t persistentOffset)
     : name(className), factory(createFn), baseOffset(persistentOffset) {
@@ -40,8 +38,4 @@ int TClassRegistry::compareKeys(const void* key1, const void* key2) {
     ++s2;
   }
   return *s1 - *s2;
-}
-
-void classEntryFailed() {
-  abortProcess(3);
 }

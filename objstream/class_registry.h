@@ -45,20 +45,16 @@ class TClassRegistry : public TSortedPtrCollection {
   int compareKeys(const void* key1, const void* key2) override;
 };
 
-// Ends the process at once with status 3 when a class cannot be measured.
-[[noreturn]] void classEntryFailed();
-
 // Returns the base offset of class T, measured on a real instance: it makes
-// one with T::createEmpty(), converts between the complete object and its
-// TPersistent part with static_cast (exact under multiple inheritance), and
-// deletes it again. Meant for the initialiser of T's static TClassEntry.
+// one, converts between the complete object and its TPersistent part
+// (exact under multiple inheritance) and lets it go again. Needs no memory
+// of its own, so it cannot fail while static objects are initialised.
+// Meant for the initialiser of T's static TClassEntry.
 template <class T>
 std::int32_t persistentBaseOffset() {
-  TPersistent* part = T::createEmpty();
-  if (part == nullptr) classEntryFailed();
-  T* object = static_cast<T*>(part);
+  T object;
+  const TPersistent* part = &object;
   const auto offset = reinterpret_cast<std::uintptr_t>(part) -
-                      reinterpret_cast<std::uintptr_t>(object);
-  delete object;
+                      reinterpret_cast<std::uintptr_t>(&object);
   return static_cast<std::int32_t>(offset);
 }

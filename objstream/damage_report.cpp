@@ -1,25 +1,21 @@
 #include "objstream/damage_report.h"
 
-#include <cstdio>
-#include <utility>
-
-#include "platform/process.h"
-
 namespace {
 
-TDamageHandler damageHandler = nullptr;
+std::string reportLine(const char* condition, const char* unit, int line) {
+  return std::string("Assertion failed: ") + condition + ", file " + unit +
+         ", line " + std::to_string(line);
+}
 
 }  // namespace
 
-void reportDamage(const char* condition, const char* unit, int line) {
-  if (damageHandler != nullptr) damageHandler(condition, unit, line);
-  std::fflush(stdout);
-  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", condition,
-               unit, line);
-  std::fflush(stderr);
-  abortProcess(3);
-}
+TDataDamage::TDataDamage(const char* condition, const char* unit, int line)
+    : TEndingError(3, true, reportLine(condition, unit, line) + "\n",
+                   reportLine(condition, unit, line)),
+      failed(condition),
+      checker(unit),
+      checkLine(line) {}
 
-TDamageHandler setDamageHandler(TDamageHandler handler) {
-  return std::exchange(damageHandler, handler);
+void reportDamage(const char* condition, const char* unit, int line) {
+  throw TDataDamage(condition, unit, line);
 }

@@ -1,22 +1,32 @@
 #pragma once
 
-// The one report of damaged data: when a consistency check of data read
-// from a stream fails, the damage handler is called first, if one is
-// installed; a handler that throws leaves the read that met the damage.
-// Otherwise one line on standard error names the condition, the unit that
-// checked it and the line of the check
+#include <string>
+
+#include "platform/ending_error.h"
+
+// Damaged data: a consistency check of data read from a stream failed. The
+// read that met it is left. A program ends on it at once, with status 3,
+// after one line on standard error that names the condition, the unit
+// that checked it and the line of the check:
 //   Assertion failed: <condition>, file <unit>, line <n>
-// and the process ends at once with status 3. Standard output is flushed
-// first, so that what the user was shown is not lost.
+class TDataDamage : public TEndingError {
+ public:
+  // The texts are copied.
+  TDataDamage(const char* condition, const char* unit, int line);
+
+  const std::string& condition() const { return failed; }
+  const std::string& unit() const { return checker; }
+  int line() const { return checkLine; }
+
+ private:
+  std::string failed;
+  std::string checker;
+  int checkLine;
+};
+
+// Throws the damage found by the check.
 [[noreturn]] void reportDamage(const char* condition, const char* unit,
                                int line);
-
-using TDamageHandler = void (*)(const char* condition, const char* unit,
-                                int line);
-
-// Installs the process-wide damage handler (null for none) and returns the
-// one installed before.
-TDamageHandler setDamageHandler(TDamageHandler handler);
 
 // The checks of one unit, which give the unit's name once:
 //   constexpr TDataCheck check("help_store");

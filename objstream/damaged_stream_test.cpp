@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <functional>
 #include <new>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "containers/disposable.h"
 #include "objstream/damage_report.h"
 #include "objstream/object_stream.h"
+#include "platform/ending_error.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -41,24 +45,34 @@ std::string bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 
-// The whole report, as a pattern.
-std::string reportFor(const std::string& condition) {
-  std::string pattern = "^Assertion failed: ";
-  for (char c : condition) {
-    if (std::string("[]()*+?.\\^$|{}").find(c) != std::string::npos) {
-      pattern += '\\';
-    }
-    pattern += c;
+// Success when the call throws the damage of the stream checks for the
+// condition, with the report a program ends on (status 3, at once).
+::testing::AssertionResult damageIn(const std::function<void()>& call,
+                                    const std::string& condition) {
+  try {
+    call();
+  } catch (const TDataDamage& damage) {
+    const std::string report = "Assertion failed: " + condition +
+                               ", file tobjstrm, line " +
+                               std::to_string(damage.line()) + "\n";
+    if (damage.condition() == condition && damage.unit() == "tobjstrm" &&
+        damage.line() > 0 && damage.report() == report &&
+        damage.what() == report.substr(0, report.size() - 1) &&
+        damage.status() == 3 && damage.endsAtOnce())
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "other damage: " << damage.what();
   }
-  return pattern + ", file tobjstrm, line [0-9]+\n$";
+  return ::testing::AssertionFailure() << "the damage went unnoticed";
 }
 
+// Reads one pointer; what it makes is deleted.
 void readPointer(const std::string& bytes) {
   std::stringbuf buffer(bytes);
   TObjReader reader(&buffer);
-  reader.getPointer();
-  // Reaching this point means the damage went unnoticed.
-  std::exit(0);
+  TLeaf* leaf = nullptr;
+  reader >> leaf;
+  if (leaf != nullptr) delete leaf->next;
+  delete leaf;
 }
 
 // A valid two-object stream: a leaf whose link is a second leaf.
@@ -66,7 +80,7 @@ std::string validRecord() {
   return bytes("\x02[\x05TLeaf\x07\x00\x02[\x05TLeaf\x08\x00\x00]]");
 }
 
-TEST(DamagedStreamDeathTest, EveryDamageEndsWithItsReportAndStatus3) {
+TEST(DamagedStream, EveryDamageIsReportedWithItsCondition) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -89,23 +103,21 @@ TEST(DamagedStreamDeathTest, EveryDamageEndsWithItsReportAndStatus3) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
-    EXPECT_EXIT(readPointer(t.bytes), ::testing::ExitedWithCode(3),
-                reportFor(t.condition));
+    EXPECT_TRUE(damageIn([&] { readPointer(t.bytes); }, t.condition));
   }
 }
 
-// The read table's own index error: status 211 and no message.
-TEST(DamagedStreamDeathTest,
-     BackReferencesBeyondTheReadTableAreCollectionErrors) {
+// The read table's own index error.
+TEST(DamagedStream, BackReferencesBeyondTheReadTableAreCollectionErrors) {
   for (const std::string& record :
        {bytes("\x01\x00\x00"),                         // into an empty table
         bytes("\x02[\x05TLeaf\x07\x00\x01\x01\x00]"),  // one past it
         bytes("\x02[\x05TLeaf\x07\x00\x01\xFF\xFF]")}) {
-    EXPECT_EXIT(readPointer(record), ::testing::ExitedWithCode(211), "^$");
+    EXPECT_THROW(readPointer(record), TCollectionError);
   }
 }
 
-TEST(DamagedStreamDeathTest, TheValidRecordReadsBack) {
+TEST(DamagedStream, TheValidRecordReadsBack) {
   std::stringbuf buffer(validRecord());
   TObjReader reader(&buffer);
   TLeaf* leaf = nullptr;
@@ -119,45 +131,19 @@ TEST(DamagedStreamDeathTest, TheValidRecordReadsBack) {
   delete leaf;
 }
 
-TEST(DamagedStreamDeathTest, TruncationAtEveryByteIsCaught) {
+TEST(DamagedStream, TruncationAtEveryByteIsCaught) {
   const std::string whole = validRecord();
   // Cut at 0 is an empty stream; every other cut lands inside a record.
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EXIT(readPointer(whole.substr(0, cut)), ::testing::ExitedWithCode(3),
-                "^Assertion failed: .*tobjstrm");
+    EXPECT_THROW(readPointer(whole.substr(0, cut)), TDataDamage);
   }
 }
 
-TEST(DamagedStreamDeathTest, StringWithoutDestination) {
+TEST(DamagedStream, StringWithoutDestination) {
   std::stringbuf buffer("\x01x");
   TObjReader reader(&buffer);
-  EXPECT_EXIT(reader.getString(nullptr, 10), ::testing::ExitedWithCode(3),
-              reportFor("buf != 0"));
-}
-
-// What a throwing handler was told.
-struct TDamage {
-  std::string condition;
-  std::string unit;
-};
-
-[[noreturn]] void throwDamage(const char* condition, const char* unit, int) {
-  throw TDamage{condition, unit};
-}
-
-TEST(DamagedStream, ADamageHandlerCanLeaveTheRead) {
-  EXPECT_EQ(setDamageHandler(throwDamage), nullptr);
-  std::stringbuf buffer(bytes("\x02[\x05TLeaf\x07\x00\x00)"));
-  TObjReader reader(&buffer);
-  try {
-    reader.getPointer();
-    ADD_FAILURE() << "the damage went unnoticed";
-  } catch (const TDamage& damage) {
-    EXPECT_EQ(damage.condition, "ch == ']'");
-    EXPECT_EQ(damage.unit, "tobjstrm");
-  }
-  EXPECT_EQ(setDamageHandler(nullptr), throwDamage);
+  EXPECT_TRUE(damageIn([&] { reader.getString(nullptr, 10); }, "buf != 0"));
 }
 
 // A class whose factory finds no memory.
@@ -172,18 +158,32 @@ class TStarved : public TDisposable, public TPersistent {
 
 const TClassEntry TStarved::classEntry("TStarved", &TStarved::createEmpty, 0);
 
-TEST(DamagedStream, AnObjectThatCannotBeMadeGoesToTheAllocationHandler) {
-  struct TNoMemory {};
-  const auto previous = setAllocationFailureHandler([] { throw TNoMemory{}; });
+TEST(DamagedStream, AnObjectThatCannotBeMadeIsDamage) {
   std::stringbuf buffer(bytes("\x02[\x08TStarved]"));
   TObjReader reader(&buffer);
-  EXPECT_THROW(reader.getPointer(), TNoMemory);
-  setAllocationFailureHandler(previous);
+  EXPECT_TRUE(damageIn([&] { reader.getPointer(); }, "target != 0"));
 }
 
-TEST(DamagedStreamDeathTest, WithoutAnAllocationHandlerItIsDamage) {
-  EXPECT_EXIT(readPointer(bytes("\x02[\x08TStarved]")),
-              ::testing::ExitedWithCode(3), reportFor("target != 0"));
+TEST(DamagedStream, AProgramEndsOnItAtOnceAfterItsReport) {
+  testkit::ScopedTempDir dir;
+  const std::string kept = dir.file("kept");
+  const testkit::RunResult run = testkit::runInChild([&] {
+    std::FILE* file = std::fopen(kept.c_str(), "wb");
+    std::fputs("dropped", file);
+    std::fputs("shown", stdout);
+    runToEnd([] {
+      readPointer(bytes("\x02[\x05TLeaf\x07\x00\x00)"));
+      return 0;
+    });
+  });
+  EXPECT_EQ(run.exitCode, 3);
+  // What the user was shown comes first; nothing else is flushed.
+  EXPECT_EQ(run.out, "shown");
+  EXPECT_TRUE(std::regex_match(
+      run.err,
+      std::regex("Assertion failed: ch == '\\]', file tobjstrm, line \\d+\n")))
+      << run.err;
+  EXPECT_EQ(testkit::readFile(kept), "");
 }
 
 }  // namespace

@@ -12,10 +12,7 @@ TWrittenTable::~TWrittenTable() {
 
 std::int32_t TWrittenTable::remember(const void* identity) {
   auto* entry = new (std::nothrow) TWrittenEntry{identity, curId};
-  if (entry == nullptr) {
-    allocationFailed();
-    collectionError(1);
-  }
+  if (entry == nullptr) collectionOutOfMemory();
   // An object already in the table keeps its entry; the new one is not
   // taken.
   if (static_cast<TWrittenEntry*>(slots[addItem(entry)]) != entry) delete entry;

@@ -128,7 +128,6 @@ void* TObjReader::loadObject(const TClassEntry& entry, TPersistent* target) {
   const bool made = target == nullptr;
   if (made) target = entry.factory();
   // Only an exhausted allocator gets here without an object.
-  if (target == nullptr) allocationFailed();
   checkStream(target != nullptr, "target != 0");
   TMadeObject guard(made ? target : nullptr);
   loaded.remember(completeObject(target, entry));

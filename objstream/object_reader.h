@@ -20,8 +20,8 @@
 //
 // End of data: getByte yields 255; the wider reads and getBlock fill the
 // bytes the buffer could not deliver with zero. No read changes the status;
-// a damaged stream shows only in the record checks, which end the process
-// with status 3 after a report on standard error.
+// a damaged stream shows only in the record checks, which throw the
+// damage (TDataDamage).
 class TObjReader : public virtual TObjStreamBase {
  public:
   // Builds the read table, then attachBuffer(buffer).
@@ -65,7 +65,7 @@ class TObjReader : public virtual TObjStreamBase {
   // A string into the destination of `size` bytes (terminator included):
   // the destination, or null when the length byte exceeds size - 1 (the
   // absent string included), leaving the text bytes unread. A null
-  // destination ends the process (check "buf != 0").
+  // destination is damage (check "buf != 0").
   char* getString(char* destination, std::size_t size);
   // A string in new memory (new[], released by the caller with delete[]),
   // or null for the absent string and when memory runs out.
@@ -92,12 +92,12 @@ class TObjReader : public virtual TObjStreamBase {
   // new one; returns the complete object.
   void* getObject(TPersistent& object);
   // Reads the opener and the class name; returns the registered class.
-  // A wrong opener, a name too long or unknown ends the process.
+  // A wrong opener, a name too long or unknown is damage.
   const TClassEntry* openRecord();
   // Creates the object (when target is null) with the entry's factory,
   // numbers it and loads its fields; returns the complete object.
   void* loadObject(const TClassEntry& entry, TPersistent* target);
-  // Reads the closer; a wrong one ends the process.
+  // Reads the closer; a wrong one is damage.
   void closeRecord();
   // The rest of a record whose opener and class name are read: a new
   // object of the class with its fields, then the closer. Returns the

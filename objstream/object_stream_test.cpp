@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sstream>
 #include <string>
 
 #include "containers/disposable.h"
+#include "platform/ending_error.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -338,31 +340,33 @@ TEST(ObjectRecords, PutObjectWritesARecordWithoutTag) {
   EXPECT_EQ(out.bytes(), nodeRecord(3));
 }
 
-TEST(ObjectRecordsDeathTest, UnregisteredClassEndsSilentlyWithStatus3) {
-  TStranger stranger;
-  MemoryWriter out;
-  EXPECT_EXIT(out.writer << &stranger, ::testing::ExitedWithCode(3), "^$");
-}
-
-TEST(ObjectRecords, AFatalHandlerCanLeaveTheWriteOfAnUnregisteredClass) {
-  struct TFatal {
-    int code;
-    const void* object;
-  };
-  const auto previous = setStreamFatalHandler([](int code, const void* object) {
-    throw TFatal{code, object};
-  });
-  EXPECT_EQ(previous, nullptr);
+TEST(ObjectRecords, AnUnregisteredClassIsAFatalStreamError) {
   TStranger stranger;
   MemoryWriter out;
   try {
     out.writer << &stranger;
     ADD_FAILURE() << "the write went through";
-  } catch (const TFatal& fatal) {
-    EXPECT_EQ(fatal.code, errUnknownClass);
-    EXPECT_EQ(fatal.object, static_cast<TPersistent*>(&stranger));
+  } catch (const TStreamFatal& fatal) {
+    EXPECT_EQ(fatal.code(), errUnknownClass);
+    EXPECT_EQ(fatal.object(), static_cast<TPersistent*>(&stranger));
+    EXPECT_EQ(fatal.status(), 3);
+    EXPECT_TRUE(fatal.endsAtOnce());
+    EXPECT_EQ(fatal.report(), "");
   }
-  setStreamFatalHandler(previous);
+}
+
+TEST(ObjectRecords, AProgramEndsOnAFatalErrorAtOnceWithoutAMessage) {
+  const testkit::RunResult run = testkit::runInChild([] {
+    std::fputs("dropped", stdout);
+    runToEnd([] {
+      TStranger stranger;
+      MemoryWriter out;
+      out.writer << &stranger;
+      return 0;
+    });
+  });
+  // Nothing is flushed, not even standard output.
+  EXPECT_TRUE(testkit::endedWith(run, 3, ""));
 }
 
 TEST(ObjectStreamPositions, SeeksMoveBothSidesOfAMemoryBuffer) {

@@ -84,8 +84,8 @@ class TObjWriter : public virtual TObjStreamBase {
   TObjWriter& putObject(TPersistent& object);
   // Writes the opener and the class name.
   void beginRecord(const TPersistent& object);
-  // Numbers the object and writes its fields; an unregistered class ends
-  // the process at once (fatal errUnknownClass).
+  // Numbers the object and writes its fields; an unregistered class is a
+  // TStreamFatal (errUnknownClass).
   void storeObject(TPersistent& object);
   // Writes the closer.
   void endRecord();

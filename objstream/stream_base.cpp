@@ -1,8 +1,6 @@
 #include "objstream/stream_base.h"
 
-#include <utility>
-
-#include "platform/process.h"
+#include <string>
 
 namespace {
 
@@ -15,21 +13,22 @@ std::ios_base::seekdir seekDirection(int direction) {
 constexpr std::ios_base::openmode bothSides =
     std::ios_base::in | std::ios_base::out;
 
-TStreamFatalHandler fatalHandler = nullptr;
-
 }  // namespace
 
 TObjStreamBase::TObjStreamBase(std::streambuf* buffer) {
   attachBuffer(buffer);
 }
 
-TStreamFatalHandler setStreamFatalHandler(TStreamFatalHandler handler) {
-  return std::exchange(fatalHandler, handler);
-}
+TStreamFatal::TStreamFatal(int code, const void* object)
+    : TEndingError(3, true, "",
+                   code == errUnknownClass
+                       ? "an object of an unregistered class"
+                       : "fatal stream error " + std::to_string(code)),
+      errorCode(code),
+      subject(object) {}
 
 void TObjStreamBase::fatal(int code, const void* object) {
-  if (fatalHandler != nullptr) fatalHandler(code, object);
-  abortProcess(3);
+  throw TStreamFatal(code, object);
 }
 
 std::int32_t TObjStreamBase::tellSide(std::ios_base::openmode side) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <streambuf>
 
+#include "platform/ending_error.h"
+
 // Status bits of a stream.
 inline constexpr int stEnd = 0x01;   // end of data reached
 inline constexpr int stFail = 0x02;  // an operation failed; still usable
@@ -28,11 +30,21 @@ static_assert(std::numeric_limits<float>::is_iec559 &&
                   std::numeric_limits<double>::is_iec559,
               "streams store IEEE 754 floats");
 
-using TStreamFatalHandler = void (*)(int code, const void* object);
+// Misuse a stream cannot survive. The operation that met it is left. A
+// program ends on it at once with status 3, without a message.
+class TStreamFatal : public TEndingError {
+ public:
+  TStreamFatal(int code, const void* object);
 
-// Installs the process-wide handler of TObjStreamBase::fatal (null for
-// none) and returns the one installed before.
-TStreamFatalHandler setStreamFatalHandler(TStreamFatalHandler handler);
+  int code() const { return errorCode; }
+  // The object the stream could not handle, to compare with; it may be
+  // gone by the time the error is caught.
+  const void* object() const { return subject; }
+
+ private:
+  int errorCode;
+  const void* subject;
+};
 
 // The state every stream shares: the byte buffer (not owned) and the status
 // bits. A virtual base, so that a stream that reads and writes has one
@@ -72,9 +84,7 @@ class TObjStreamBase {
 
   // Misuse the stream cannot survive (code errUnknownClass: an object of
   // an unregistered class to write; the object is the one it could not
-  // handle). Calls the fatal handler first, if one is installed; a handler
-  // that throws leaves the operation. Otherwise the process ends at once
-  // with status 3, without a message.
+  // handle). Throws the TStreamFatal of the code and the object.
   [[noreturn]] static void fatal(int code, const void* object);
 
  protected:

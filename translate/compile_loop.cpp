@@ -8,6 +8,7 @@
 
 #include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
+#include "platform/ending_error.h"
 #include "translate/line_reader.h"
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
@@ -143,17 +144,24 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   // The source is copied to memory on another thread while it is compiled.
   source.readAhead();
   auto store = std::make_unique<THelpStore>(help);
-  contextOwners.clear();
-  contextPositions = TContextPositions{};
-  topicDraft.layInto(store->backingStream->fileBuffer());
-  while (!sourceFinished(source)) compileTopic(source, *store);
-  contextPositions.enterInto(*store);
-  topicDraft.layInto(nullptr);
-  restoreUnresolved(*store->backingStream);
-  // A refused write of the help file ends the run before the symbol file
-  // gets anything.
-  store->backingStream->fileBuffer()->settleWrites();
-  writeSymbols(symbols);
+  try {
+    contextOwners.clear();
+    contextPositions = TContextPositions{};
+    topicDraft.layInto(store->backingStream->fileBuffer());
+    while (!sourceFinished(source)) compileTopic(source, *store);
+    contextPositions.enterInto(*store);
+    topicDraft.layInto(nullptr);
+    restoreUnresolved(*store->backingStream);
+    // A refused write of the help file ends the run before the symbol file
+    // gets anything.
+    store->backingStream->fileBuffer()->settleWrites();
+    writeSymbols(symbols);
+  } catch (const TEndingError&) {
+    // The run ends on it: the help file stays as it is, without the index
+    // and the header that finishing the store would write.
+    static_cast<void>(store.release());
+    throw;
+  }
   store.reset();
   theNameScan = nullptr;
 }

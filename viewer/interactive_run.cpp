@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "platform/ending_error.h"
 #include "viewer/interactive_source.h"
 #include "viewer/interactive_viewer.h"
 #include "viewer/screen_curses.h"
@@ -44,6 +45,8 @@ int browse(TViewSource& source, const TTopicAddress& start) {
     if (TCursesScreen::endingSignal() != 0) return 0;
     try {
       if (!viewer.handle(input)) return viewer.exitStatus();
+    } catch (const TEndingError&) {
+      throw;  // the program ends on it as specified
     } catch (const std::exception& problem) {
       viewer.report(widened(problem.what()));
     }

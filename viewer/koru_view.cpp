@@ -5,6 +5,7 @@
 #include <new>
 
 #include "koru_version.h"
+#include "platform/ending_error.h"
 #include "util/control_escape.h"
 #include "viewer/check_mode.h"
 #include "viewer/dump_mode.h"
@@ -65,6 +66,8 @@ int runKoruView(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     say("not enough memory");
     return 1;
+  } catch (const TEndingError&) {
+    throw;  // the program ends on it as specified
   } catch (const std::exception& e) {
     // Nothing else is expected; a clear line is still better than an abort.
     say(e.what());

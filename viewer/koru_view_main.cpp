@@ -1,5 +1,6 @@
+#include "platform/ending_error.h"
 #include "viewer/koru_view.h"
 
 int main(int argc, char** argv) {
-  return runKoruView({argv + 1, argv + argc});
+  return runToEnd([&] { return runKoruView({argv + 1, argv + argc}); });
 }
