@@ -12,8 +12,11 @@
 #include <string>
 
 #include "frontend/program_flow.h"
+#include "platform/ending_error.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int fuzzOne(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string source = argv[1];
   std::string help = source + ".HLP";
@@ -23,4 +26,10 @@ int main(int argc, char** argv) {
   char program[] = "koru";
   char* args[] = {program, argv[1], help.data(), nullptr};
   return koruMain(3, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runToEnd([&] { return fuzzOne(argc, argv); });
 }

@@ -12,6 +12,7 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/help_store.h"
+#include "platform/ending_error.h"
 #include "platform/file_handle.h"
 
 namespace {
@@ -26,9 +27,7 @@ void layOut(THelpTopic& topic) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int fuzzOne(int argc, char** argv) {
   if (argc < 2) return 2;
   TFileOpenRequest readOnly;
   readOnly.read = true;
@@ -43,4 +42,10 @@ int main(int argc, char** argv) {
     layOut(*topic);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runToEnd([&] { return fuzzOne(argc, argv); });
 }

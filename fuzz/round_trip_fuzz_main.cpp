@@ -22,6 +22,7 @@
 
 #include "decompile/decompile_run.h"
 #include "frontend/program_flow.h"
+#include "platform/ending_error.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ std::string contents(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int fuzzOne(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string source = argv[1];
   const std::string help = source + ".HLP";
@@ -86,4 +85,10 @@ int main(int argc, char** argv) {
   if (contents(help) != contents(help + "2")) std::abort();
   if (contents(symbols) != contents(symbols + "2")) std::abort();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runToEnd([&] { return fuzzOne(argc, argv); });
 }

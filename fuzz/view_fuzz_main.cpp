@@ -14,9 +14,12 @@
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/ending_error.h"
 #include "viewer/koru_view.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int fuzzOne(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string file = argv[1];
   int status = runKoruView({"--check", file});
@@ -33,4 +36,10 @@ int main(int argc, char** argv) {
   status = std::max(status, runKoruView({"--html", folder + "/site", file}));
   removeTree(folder);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runToEnd([&] { return fuzzOne(argc, argv); });
 }

@@ -49,18 +49,22 @@ THelpStore::THelpStore(TObjFileStream* stream) : backingStream(stream) {
 }
 
 THelpStore::~THelpStore() {
-  if (dirty) {
-    TObjFileStream& stream = *backingStream;
-    stream.seekPut(nextTopicPos);
-    stream << topicIndex;
-    // The seek hands the index to the file, so the length below counts it.
-    stream.seekPut(0);
-    stream.put32(helpFileMagic);
-    stream.put32(static_cast<std::uint32_t>(fileLength(stream) - 8));
-    stream.put32(static_cast<std::uint32_t>(nextTopicPos));
-  }
+  finish();
   delete backingStream;
   delete topicIndex;
+}
+
+void THelpStore::finish() {
+  if (!dirty) return;
+  TObjFileStream& stream = *backingStream;
+  stream.seekPut(nextTopicPos);
+  stream << topicIndex;
+  // The seek hands the index to the file, so the length below counts it.
+  stream.seekPut(0);
+  stream.put32(helpFileMagic);
+  stream.put32(static_cast<std::uint32_t>(fileLength(stream) - 8));
+  stream.put32(static_cast<std::uint32_t>(nextTopicPos));
+  dirty = false;
 }
 
 void THelpStore::noteContext(int context) {

@@ -17,11 +17,16 @@ class THelpStore : public TDisposable {
   // file is finished without anything stored: another file keeps its bytes
   // unless topics are stored into it.
   explicit THelpStore(TObjFileStream* stream);
-  // Writes the index and the header when anything changed, then closes the
-  // stream.
+  // Finishes the file (see finish), then closes the stream.
   ~THelpStore() override;
   THelpStore(const THelpStore&) = delete;
   THelpStore& operator=(const THelpStore&) = delete;
+
+  // Writes the index and the header when anything changed since the store
+  // was opened or last finished. The destructor does it too; a caller that
+  // finishes first gets an error of the writes, which a destructor could
+  // not pass on.
+  void finish();
 
   // Records that the next topic stored belongs to the context.
   void noteContext(int context);

@@ -100,6 +100,22 @@ TEST(HelpStore, OneEmptyTopicForContextZero) {
   EXPECT_EQ(readFile(path).size(), 86u);
 }
 
+TEST(HelpStore, FinishWritesWhatTheDestructorWouldOnce) {
+  testkit::ScopedTempDir dir;
+  const std::string path = dir.file("finished.hlp");
+  auto helpStore = newStore(path);
+  THelpTopic topic;
+  store(*helpStore, {0}, topic);
+  helpStore->finish();
+  helpStore->backingStream->fileBuffer()->pubsync();
+  EXPECT_EQ(hex(readFile(path)), hex(oneTopicFile()));
+  // Nothing is written again, even when the file has changed meanwhile.
+  writeFile(path, "x");
+  helpStore->finish();
+  helpStore.reset();
+  EXPECT_EQ(readFile(path), "x");
+}
+
 TEST(HelpStore, TwoContextsOfTheFirstTopic) {
   testkit::ScopedTempDir dir;
   const std::string path = dir.file("two.hlp");

@@ -156,6 +156,7 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
     // gets anything.
     store->backingStream->fileBuffer()->settleWrites();
     writeSymbols(symbols);
+    store->finish();
   } catch (const TEndingError&) {
     // The run ends on it: the help file stays as it is, without the index
     // and the header that finishing the store would write.
