@@ -25,7 +25,9 @@ class TSignalCleanup {
 // Keeps the clean-up from running while it lives, so that renames and the
 // entries registered change together: a signal that arrives meanwhile is
 // acted on once the hold ends, so an entry made and then registered under
-// one hold is never left behind. Holds nest.
+// one hold is never left behind. Whatever makes entries inside a registered
+// folder holds the clean-up off meanwhile, so that the removal does not
+// race it. Holds nest.
 class TSignalCleanupHold {
  public:
   TSignalCleanupHold();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <deque>
+#include <iterator>
 
 #include "viewer/html_site_fixture.h"
 
@@ -257,6 +259,75 @@ TEST(HtmlExport, ReplacesOnlyItsOwnSites) {
     beside.insert(entry.path().filename().string());
   EXPECT_EQ(beside,
             (std::set<std::string>{"help.H", "help.HLP", "help.txt", "site"}));
+}
+
+// Never, even with --force, a folder that holds the working folder or what
+// the site is made from; checked before anything is written.
+TEST(HtmlExport, RefusesAFolderThatHoldsItsInputs) {
+  SiteFixture site(".topic A\nText.\n");
+  const std::string work = site.dir.path();
+  std::filesystem::create_directory(site.dir.file("sub"));
+  std::filesystem::copy(site.dir.file("help.HLP"), site.dir.file("sub"));
+  std::filesystem::copy(site.dir.file("help.H"), site.dir.file("sub"));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--html", work, "--force", "help.HLP"},
+       work + ": holds the working folder"},
+      {{"--html", "sub", "--force", "sub/help.HLP"},
+       "sub: holds sub/help.HLP, which the site is made from"},
+      {{"--html", "sub", "--force", "help.HLP", "sub/help.H"},
+       "sub: holds sub/help.H, which the site is made from"},
+  };
+  for (const auto& c : cases) {
+    const testkit::RunResult run = site.view(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "koru-view: " + c.message + "\n");
+  }
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(work))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left,
+            (std::set<std::string>{"help.H", "help.HLP", "help.txt", "sub"}));
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(site.dir.file("sub")),
+                    std::filesystem::directory_iterator()),
+      2);
+}
+
+// An export stopped by a signal leaves the old site as it was and nothing
+// beside it.
+TEST(HtmlExport, StoppedExportsLeaveNothingBehind) {
+  std::string big;
+  for (int topic = 0; topic < 3000; ++topic) {
+    big += ".topic T" + std::to_string(topic) + "\n";
+    for (int line = 0; line < 20; ++line)
+      big +=
+          "Some text of the topic, long enough to take a while to write "
+          "out, with a {reference:T0} in it.\n";
+  }
+  SiteFixture site(big);
+  std::filesystem::create_directory(site.dir.file("site"));
+  testkit::writeFile(site.dir.file("site/index.html"), "old");
+  // The new folder, with the pages written so far.
+  const auto pagesWritten = [&] {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(site.dir.path()))
+      if (entry.path().filename().string().starts_with("site.new-"))
+        return std::distance(std::filesystem::directory_iterator(entry),
+                             std::filesystem::directory_iterator());
+    return std::ptrdiff_t{-1};
+  };
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EQ(testkit::runAndSignalWhen(
+                  htmltest::viewBinary(),
+                  {"--html", "site", "--force", "help.HLP"}, site.dir.path(),
+                  signalNumber, [&] { return pagesWritten() > 100; }),
+              128 + signalNumber);
+    EXPECT_EQ(pagesWritten(), -1) << signalNumber;
+    EXPECT_EQ(site.files(), std::set<std::string>{"index.html"});
+  }
 }
 
 TEST(HtmlExport, OptionsOfTheExportOnly) {

@@ -35,9 +35,13 @@ int runHtml(const TViewOptions& options) {
         stderr, "koru-view: %s; topics are named by number\n",
         escapeControls(session.symbolProblem(), TStrayC1::escaped).c_str());
   }
-  const std::string warning =
-      writeHtmlSite(session.reader(), names, session.decoder(),
-                    {options.outDir, options.title, options.force});
+  const std::string symbolFile = options.symbolFile.empty()
+                                     ? symbolFileBeside(options.helpFile)
+                                     : options.symbolFile;
+  const std::string warning = writeHtmlSite(
+      session.reader(), names, session.decoder(),
+      {options.outDir, options.title, options.force,
+       {options.helpFile, symbolFile}});
   if (!warning.empty())
     std::fprintf(stderr, "koru-view: %s\n",
                  escapeControls(warning, TStrayC1::escaped).c_str());

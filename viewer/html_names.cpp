@@ -34,7 +34,8 @@ std::string safeFileStem(std::string_view name) {
     }
     if (stem.size() >= maxStemLength) break;
   }
-  if (stem.empty()) stem.push_back('-');
+  // A page name must not be taken for an option by the tools that get it.
+  if (stem.empty() || stem.front() == '-') stem.insert(stem.begin(), '_');
   return stem;
 }
 

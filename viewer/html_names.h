@@ -11,11 +11,13 @@ std::string lowerCase(std::string_view text);
 // The stem of a page's file name for a topic name: ASCII letters, digits and
 // "_" stay as they are; every other byte becomes "-" and two upper-case hex
 // digits, so the stem is a safe file name and a safe relative URL on every
-// common file system. Stems are cut to a length every system accepts.
+// common file system, and one that would begin with "-" begins with "_",
+// so that no tool takes it for an option. Stems are cut to a length every
+// system accepts.
 //   Guide     => Guide
-//   +         => -2B
+//   +         => _-2B
 //   a.b       => a-2Eb
-//   ""        => -
+//   ""        => _
 std::string safeFileStem(std::string_view name);
 
 // Hands out the file names of one site. No two names it gives differ only in

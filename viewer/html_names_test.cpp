@@ -9,10 +9,11 @@ TEST(SafeFileStem, KeepsWordsAndEncodesEverythingElse) {
     std::string_view name;
     std::string_view stem;
   } cases[] = {
-      {"Guide", "Guide"},     {"Foo_1", "Foo_1"},
-      {"+", "-2B"},           {"a.b", "a-2Eb"},
-      {"../x", "-2E-2E-2Fx"}, {"a b\\c:", "a-20b-5Cc-3A"},
-      {"\xFF\t", "-FF-09"},   {"", "-"},
+      {"Guide", "Guide"},      {"Foo_1", "Foo_1"},
+      {"+", "_-2B"},           {"a.b", "a-2Eb"},
+      {"../x", "_-2E-2E-2Fx"}, {"a b\\c:", "a-20b-5Cc-3A"},
+      {"\xFF\t", "_-FF-09"},   {"", "_"},
+      {"-", "_-2D"},           {"_+", "_-2B"},
   };
   for (const auto& c : cases) EXPECT_EQ(safeFileStem(c.name), c.stem);
   EXPECT_EQ(safeFileStem(std::string(300, 'x')).size(), 200u);

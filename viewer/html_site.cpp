@@ -44,7 +44,7 @@ class TSiteWriter {
               const TTextDecoder& decoder, const THtmlSiteRequest& request)
       : reader_(reader),
         decoder_(decoder),
-        folder_(request.outDir, request.force),
+        folder_(request.outDir, request.force, request.inputs),
         pageOfContext_(reader.index().size(), noPage) {
     // Command lines and file names are taken to be UTF-8.
     title_ = TTextDecoder().toUtf8(

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
@@ -13,6 +14,7 @@ struct THtmlSiteRequest {
   std::string outDir;
   std::string title;   // empty: the help file's name without extension
   bool force = false;  // replace a folder that is not a koru-view site
+  std::vector<std::string> inputs;  // the files the site is made from
 };
 
 // Writes the help file as a static site: one page per topic record in file
