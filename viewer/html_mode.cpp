@@ -38,10 +38,12 @@ int runHtml(const TViewOptions& options) {
   const std::string symbolFile = options.symbolFile.empty()
                                      ? symbolFileBeside(options.helpFile)
                                      : options.symbolFile;
-  const std::string warning = writeHtmlSite(
-      session.reader(), names, session.decoder(),
-      {options.outDir, options.title, options.force,
-       {options.helpFile, symbolFile}});
+  const std::string warning =
+      writeHtmlSite(session.reader(), names, session.decoder(),
+                    {options.outDir,
+                     options.title,
+                     options.force,
+                     {options.helpFile, symbolFile}});
   if (!warning.empty())
     std::fprintf(stderr, "koru-view: %s\n",
                  escapeControls(warning, TStrayC1::escaped).c_str());
