@@ -3,6 +3,7 @@
 #                       example
 #   make test           build everything and run every test through CTest
 #   make test-sanitize  the same under AddressSanitizer and UBSan
+#   make test-thread    the tests of code on several threads, under ThreadSanitizer
 #   make test-clang     the same built by clang, clang-tidy checking each file
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (default 60)
 #   make bench          compile synthetic sources of 1 to 100 MB, print figures
@@ -21,7 +22,7 @@ PREFIX ?= /usr/local
 MULTIARCH ?= $(shell $(CXX) -print-multiarch 2>/dev/null)
 CONFIGURE = $(CMAKE) -DCMAKE_INSTALL_LIBDIR=lib$(if $(MULTIARCH),/$(MULTIARCH))
 
-.PHONY: install package run test test-sanitize test-clang fuzz bench bench-micro clean
+.PHONY: install package run test test-sanitize test-thread test-clang fuzz bench bench-micro clean
 
 # The one release build: the programs, the help library and what installing
 # takes, with the debugging information split off for the packages.
@@ -46,6 +47,17 @@ test-sanitize:
 	$(CONFIGURE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The tests of code that runs on several threads (the suites named *Threads,
+# the write-behind thread, the parallel name scan), and the programs that
+# hold them: only these are built and run under ThreadSanitizer.
+THREAD_TESTS := Threads\.|WriteBehindTest\.|ParallelNameScan\.
+THREAD_TEST_PROGRAMS := helpfile_tests objstream_tests translate_tests
+
+test-thread:
+	$(CMAKE) -S . -B build/thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=thread
+	$(CMAKE) --build build/thread --target $(THREAD_TEST_PROGRAMS) -j $(JOBS)
+	cd build/thread && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(THREAD_TESTS)'
 
 # One pass for two checks: clang compiles what clang-tidy has just checked.
 # The micro-benchmarks are built too, so that they are checked as well.

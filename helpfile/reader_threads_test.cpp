@@ -51,9 +51,9 @@ TEST(HelpReaderThreads, ReadersOfTheirOwnSeeWhatOneReaderSees) {
       {sound, topicRecord({{"Second.\n", false}}), sound},
       // Damage in the last topic: a count beyond the data, a reference back
       // where an object record belongs, a class that is no help class.
-      {sound, recordStart("THelpTopic") + le16(0x7000) + "]"},
-      {sound, "\x01" + le16(9)},
-      {sound, recordStart("TNoSuchClass") + "]"},
+      {sound, sound, recordStart("THelpTopic") + le16(0x7000) + "]"},
+      {sound, sound, "\x01" + le16(9)},
+      {sound, sound, recordStart("TNoSuchClass") + "]"},
   };
   std::vector<std::string> paths, alone;
   for (const std::vector<std::string>& records : topics) {
