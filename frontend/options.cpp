@@ -9,7 +9,7 @@
 
 const char optionsText[] =
     "\n"
-    "  Options\n"
+    "  Options  KORU [options] <Help text> ...: before the first file name\n"
     "     -h, --help            Show this text\n"
     "     --version             Show the version\n"
     "     -f, --force           Replace existing output files without asking\n"

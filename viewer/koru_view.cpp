@@ -12,6 +12,7 @@
 #include "viewer/html_mode.h"
 #include "viewer/html_site_folder.h"
 #include "viewer/interactive.h"
+#include "viewer/names_mode.h"
 #include "viewer/print_mode.h"
 #include "viewer/view_session.h"
 
@@ -34,6 +35,8 @@ int runMode(const TViewOptions& options) {
       return runPrint(session, options);
     case TViewMode::dump:
       return runDump(session, options);
+    case TViewMode::names:
+      return runNames(session);
     default:
       return runInteractive(session, options);
   }

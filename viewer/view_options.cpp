@@ -51,6 +51,9 @@ void checkCombination(TViewOptions& options, std::vector<std::string>& names,
   if (options.mode == TViewMode::dump && !names.empty()) {
     throw TUsageError("--dump shows the whole file; it takes no topic");
   }
+  if (options.mode == TViewMode::names && !names.empty()) {
+    throw TUsageError("--complete-names takes no topic");
+  }
   if (options.mode == TViewMode::dump && options.context >= 0) {
     throw TUsageError("--dump shows the whole file; it takes no --context");
   }
@@ -84,6 +87,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   line.flag('\0', "print", mode(TViewMode::print, "--print"));
   line.flag('\0', "dump", mode(TViewMode::dump, "--dump"));
   line.flag('\0', "check", mode(TViewMode::check, "--check"));
+  line.flag('\0', "complete-names", mode(TViewMode::names, "--complete-names"));
   line.value('\0', "html", [&](const std::string& folder) {
     setMode(options, TViewMode::html, "--html");
     if (folder.empty()) throw TUsageError("--html needs a folder");
@@ -127,8 +131,9 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
 
 std::string viewUsage() {
   return "Usage: koru-view [OPTIONS] FILE.HLP [TOPIC]\n"
-         "       koru-view --print [--width N] [--plain] FILE.HLP "
-         "[TOPIC...]\n"
+         "       koru-view --print [--width N] [--plain] [--all | --context "
+         "N]\n"
+         "                 FILE.HLP [TOPIC...]\n"
          "       koru-view --dump [--json] FILE.HLP\n"
          "       koru-view --check [--strict] FILE.HLP [FILE.H]\n"
          "       koru-view --html OUTDIR [--title TEXT] [--force] FILE.HLP "
@@ -170,6 +175,9 @@ std::string viewUsage() {
          "or a\n"
          "                   code page such as cp437, cp850, cp1252, "
          "iso-8859-1\n"
+         "  --               end of the options, which may stand before and "
+         "after\n"
+         "                   the file names\n"
          "\n"
          "Exit status: 0 done (--check: no problem), 1 unusable or damaged "
          "file,\n"

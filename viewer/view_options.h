@@ -5,7 +5,16 @@
 #include <vector>
 
 // What koru-view was asked to do.
-enum class TViewMode { interactive, print, dump, check, html, help, version };
+enum class TViewMode {
+  interactive,
+  print,
+  dump,
+  check,
+  html,
+  names,  // --complete-names: for the shell completion, not shown in --help
+  help,
+  version
+};
 
 struct TViewOptions {
   TViewMode mode = TViewMode::interactive;
