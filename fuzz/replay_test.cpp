@@ -55,6 +55,12 @@ TEST(FuzzReplay, ReaderEndsCleanlyOnEveryInput) {
   replay("read", READ_FUZZ, {0, 3});
 }
 
+// Whatever the bytes and however little memory there is, only THelpError
+// leaves the reading library (0).
+TEST(FuzzReplay, TheLibraryThrowsOnlyItsErrorOnEveryInput) {
+  replay("read", LIBRARY_FUZZ, {0});
+}
+
 // koru-view's modes end with 0 (a good file) or 1 (a damaged one).
 TEST(FuzzReplay, ViewerEndsCleanlyOnEveryInput) {
   replay("view", VIEW_FUZZ, {0, 1});

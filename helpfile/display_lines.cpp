@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "helpfile/help_format.h"
+#include "helpfile/memory_guard.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::vector<TStretch> coveredText(const THelpLayout& layout) {
   return merged;
 }
 
-}  // namespace
-
-std::vector<std::string> displayLines(const THelpLayout& layout) {
+std::vector<std::string> shownLines(const THelpLayout& layout) {
   const std::vector<TStretch> covered = coveredText(layout);
   std::vector<std::string> lines;
   lines.reserve(layout.lines().size());
@@ -52,4 +51,11 @@ std::vector<std::string> displayLines(const THelpLayout& layout) {
     lines.push_back(std::move(text));
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> displayLines(const THelpLayout& layout) {
+  return guardMemory({}, "lay out the topic",
+                     [&] { return shownLines(layout); });
 }

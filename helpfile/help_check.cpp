@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpfile/help_reader.h"
+#include "helpfile/memory_guard.h"
 
 namespace {
 
@@ -318,9 +319,10 @@ std::string THelpCheckReport::summary() const {
   return line;
 }
 
-THelpCheckReport checkHelpFile(const std::string& path,
-                               const TSymbolFile* symbols,
-                               const TCheckListener& listener) {
+namespace {
+
+THelpCheckReport runCheck(const std::string& path, const TSymbolFile* symbols,
+                          const TCheckListener& listener) {
   THelpCheckReport report;
   report.file = path;
   const TCheckListener tell = [&](const TCheckFinding& finding) {
@@ -340,14 +342,29 @@ THelpCheckReport checkHelpFile(const std::string& path,
   return report;
 }
 
-THelpCheckReport checkHelpFile(const std::string& path,
-                               const TSymbolFile* symbols) {
+THelpCheckReport keptCheck(const std::string& path,
+                           const TSymbolFile* symbols) {
   std::vector<TCheckFinding> findings;
-  THelpCheckReport report = checkHelpFile(
+  THelpCheckReport report = runCheck(
       path, symbols,
       [&](const TCheckFinding& finding) { findings.push_back(finding); });
   report.findings = std::move(findings);
   report.passedErrors = 0;
   report.passedWarnings = 0;
   return report;
+}
+
+}  // namespace
+
+THelpCheckReport checkHelpFile(const std::string& path,
+                               const TSymbolFile* symbols,
+                               const TCheckListener& listener) {
+  return guardMemory(path, "check it",
+                     [&] { return runCheck(path, symbols, listener); });
+}
+
+THelpCheckReport checkHelpFile(const std::string& path,
+                               const TSymbolFile* symbols) {
+  return guardMemory(path, "check it",
+                     [&] { return keptCheck(path, symbols); });
 }

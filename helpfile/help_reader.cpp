@@ -8,6 +8,7 @@
 
 #include "helpfile/help_store.h"
 #include "helpfile/line_cut.h"
+#include "helpfile/memory_guard.h"
 #include "helpfile/reader_endings.h"
 #include "platform/file_handle.h"
 
@@ -35,11 +36,18 @@ THelpError THelpReader::error(std::int64_t offset,
   return THelpError(fileName, offset, text);
 }
 
-THelpReader::THelpReader(const std::string& path) : fileName(path) {
+THelpReader::THelpReader(const std::string& path) {
+  guardMemory(path, "open it", [&] {
+    fileName = path;
+    open();
+  });
+}
+
+void THelpReader::open() {
   TFileOpenRequest readOnly;
   readOnly.read = true;
   readOnly.regularOnly = true;
-  const TFileHandle handle = fileHandleOpen(path.c_str(), readOnly);
+  const TFileHandle handle = fileHandleOpen(fileName.c_str(), readOnly);
   if (handle == invalidFileHandle) {
     // The open refuses FIFOs and devices with EINVAL: a help file is read by
     // position, and they cannot be repositioned.
@@ -89,6 +97,11 @@ std::span<const std::int32_t> THelpReader::index() const {
 }
 
 std::vector<int> THelpReader::contexts() const {
+  return guardMemory(fileName, "list the contexts",
+                     [&] { return listContexts(); });
+}
+
+std::vector<int> THelpReader::listContexts() const {
   std::vector<int> found;
   const std::span<const std::int32_t> table = index();
   for (std::size_t c = 0; c < table.size(); ++c) {
@@ -104,12 +117,19 @@ std::int32_t THelpReader::topicPosition(int context) const {
 std::unique_ptr<THelpTopic> THelpReader::fetchTopic(int context) {
   const std::int32_t position = topicPosition(context);
   if (position <= 0) {
-    return std::unique_ptr<THelpTopic>(THelpStore::missingTopic());
+    return guardMemory(fileName, "read a topic", [] {
+      return std::unique_ptr<THelpTopic>(THelpStore::missingTopic());
+    });
   }
   return std::move(recordAt(position).topic);
 }
 
 THelpRecord THelpReader::recordAt(std::int32_t offset) {
+  return guardMemory(fileName, "read a topic",
+                     [&] { return readRecord(offset); });
+}
+
+THelpRecord THelpReader::readRecord(std::int32_t offset) {
   if (offset < firstRecordOffset || offset >= head.indexPosition) {
     throw error(offset, "no topic record here (topic records lie between " +
                             std::to_string(firstRecordOffset) + " and the " +
@@ -137,7 +157,9 @@ void THelpReader::recordOverrunsIndex(const THelpRecord& record) const {
                                  ")");
 }
 
-std::vector<std::int64_t> linkPositions(const THelpTopic& topic) {
+namespace {
+
+std::vector<std::int64_t> unwrapLinkPositions(const THelpTopic& topic) {
   std::vector<std::int64_t> positions;
   positions.reserve(topic.linkCount);
   std::int64_t previous = 1;
@@ -155,6 +177,13 @@ std::vector<std::int64_t> linkPositions(const THelpTopic& topic) {
   return positions;
 }
 
+}  // namespace
+
+std::vector<std::int64_t> linkPositions(const THelpTopic& topic) {
+  return guardMemory({}, "place the links",
+                     [&] { return unwrapLinkPositions(topic); });
+}
+
 std::int64_t topicTextLength(const THelpTopic& topic) {
   std::int64_t length = 0;
   for (const THelpParagraph* para = topic.firstPara; para;
@@ -166,6 +195,10 @@ std::int64_t topicTextLength(const THelpTopic& topic) {
 
 THelpLayout::THelpLayout(const THelpTopic& topic, int width)
     : lineWidth(width < 0 ? 0 : width) {
+  guardMemory({}, "lay out the topic", [&] { layOut(topic); });
+}
+
+void THelpLayout::layOut(const THelpTopic& topic) {
   const std::vector<std::int64_t> positions = linkPositions(topic);
   allRefs.resize(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i) {

@@ -15,8 +15,9 @@
 //
 // Errors. Every failure, whatever the bytes of the file, is a THelpError:
 // a one-line message that names the file and what is wrong, with the file
-// offset at which it was found. Nothing here ends the process, and what was
-// built before a failure is freed.
+// offset at which it was found. Running out of memory is one too, in every
+// call here and in symbol_file.h and help_check.h. Nothing here ends the
+// process, and what was built before a failure is freed.
 //
 // Threads. A reader and the topics it gives belong to one thread at a time;
 // readers of their own work on several threads at once, while the compiler
@@ -137,6 +138,9 @@ class THelpReader {
  private:
   void openStore(std::unique_ptr<TObjFileStream>& stream,
                  TReaderEndings& endings);
+  void open();
+  std::vector<int> listContexts() const;
+  THelpRecord readRecord(std::int32_t offset);
   [[noreturn]] void recordOverrunsIndex(const THelpRecord& record) const;
 
   std::string fileName;
@@ -221,6 +225,8 @@ class THelpLayout {
   std::span<const THelpReference> references() const { return allRefs; }
 
  private:
+  void layOut(const THelpTopic& topic);
+
   int lineWidth;
   std::vector<THelpLine> allLines;
   std::vector<THelpReference> allRefs;

@@ -1,5 +1,7 @@
 #include "helpfile/symbol_file.h"
 
+#include "helpfile/memory_guard.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -173,12 +175,18 @@ std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
 TSymbolFile::TSymbolFile(const std::string& path)
     : TSymbolFile(path, TSymbolFileOrigin::named) {}
 
-TSymbolFile::TSymbolFile(const std::string& path, TSymbolFileOrigin origin)
-    : TSymbolFile(path, readBounded(path, origin)) {}
+TSymbolFile::TSymbolFile(const std::string& path, TSymbolFileOrigin origin) {
+  guardMemory(path, "read it", [&] {
+    fileName = path;
+    parse(readBounded(path, origin));
+  });
+}
 
-TSymbolFile::TSymbolFile(const std::string& path, std::string_view text)
-    : fileName(path) {
-  parse(text);
+TSymbolFile::TSymbolFile(const std::string& path, std::string_view text) {
+  guardMemory(path, "read it", [&] {
+    fileName = path;
+    parse(text);
+  });
 }
 
 // symbols: {prologue word | tag} ["{"] [entry {"," entry} [","]] ["}" [tag]]
@@ -233,6 +241,11 @@ int TSymbolFile::contextOf(std::string_view name) const {
 }
 
 std::vector<std::string> TSymbolFile::namesOf(int context) const {
+  return guardMemory(fileName, "list names",
+                     [&] { return listNames(context); });
+}
+
+std::vector<std::string> TSymbolFile::listNames(int context) const {
   std::vector<std::string> names;
   const auto found = byContext.find(context);
   if (found == byContext.end()) return names;

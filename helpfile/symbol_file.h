@@ -78,6 +78,7 @@ class TSymbolFile {
 
  private:
   void parse(std::string_view text);
+  std::vector<std::string> listNames(int context) const;
 
   std::string fileName;
   TSymbolForm symbolForm = TSymbolForm::none;
