@@ -3,7 +3,6 @@
 #include "helpfile/memory_guard.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/file_handle.h"
@@ -151,16 +150,11 @@ std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
     throw THelpError(
         path, -1, std::string("cannot be read (") + std::strerror(errno) + ")");
   }
-  // Reading on past the limit tells a file of the limit from a longer one.
   std::string text;
-  char chunk[64 * 1024];
-  std::int64_t got = 0;
-  while (text.size() <= symbolFileLimit &&
-         (got = fileHandleRead(handle, chunk, sizeof chunk)) > 0)
-    text.append(chunk, static_cast<std::size_t>(got));
+  const bool read = fileHandleReadUpTo(handle, symbolFileLimit, text);
   const int readError = errno;
   fileHandleClose(handle);
-  if (got < 0) {
+  if (!read) {
     throw THelpError(
         path, -1,
         std::string("cannot be read (") + std::strerror(readError) + ")");

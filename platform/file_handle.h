@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // A thin layer over the operating system's file handles. Every call retries
 // when a signal interrupts it. Failures are reported by the result only.
@@ -43,6 +44,12 @@ TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request);
 
 // Reads at most n bytes: the count read, 0 at end of file, -1 on error.
 std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n);
+
+// Reads on to the end of the file into text, but stops once text holds more
+// than limit bytes, so that a file (or a pipe, or a device without end)
+// larger than the limit is told by text's size; false on error.
+bool fileHandleReadUpTo(TFileHandle handle, std::size_t limit,
+                        std::string& text);
 
 // Writes all n bytes, continuing after partial writes; false on error.
 bool fileHandleWrite(TFileHandle handle, const void* data, std::size_t n);

@@ -138,22 +138,25 @@ RunResult runForked(const std::function<void()>& inChild,
   return result;
 }
 
+// In a forked child: becomes the program, run in the working directory.
+[[noreturn]] void execIn(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& workDir) {
+  if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 }  // namespace
 
 RunResult runProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& input, const std::string& workDir) {
-  return runForked(
-      [&] {
-        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-      },
-      input);
+  return runForked([&] { execIn(program, args, workDir); }, input);
 }
 
 int runAndSignalWhen(const std::string& program,
@@ -166,13 +169,7 @@ int runAndSignalWhen(const std::string& program,
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execIn(program, args, workDir);
   }
   bool sent = false;
   int status = 0;
@@ -218,6 +215,18 @@ std::string koruBinary() {
 RunResult runKoru(const std::vector<std::string>& args,
                   const std::string& input, const std::string& workDir) {
   return runProgram(koruBinary(), args, input, workDir);
+}
+
+std::string manyTopics(int topics, int lines) {
+  std::string source;
+  for (int topic = 0; topic < topics; ++topic) {
+    source += ".topic T" + std::to_string(topic) + "\r\n";
+    for (int line = 0; line < lines; ++line)
+      source +=
+          "Some text of the topic, long enough to take a while to write "
+          "out, with a {reference:T0} in it.\r\n";
+  }
+  return source;
 }
 
 std::string hex(const std::string& bytes) {

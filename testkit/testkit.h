@@ -83,6 +83,11 @@ inline const std::string koruUsage =
     "     Symbol file = An include file containing all the screen names as "
     "const's\n";
 
+// A help source of many topics of many lines, each with a reference: an
+// input that takes the programs a while, so that a test can stop them
+// halfway.
+std::string manyTopics(int topics, int lines);
+
 // Hex dump ("4D 55 50 4B") for readable comparisons of binary data.
 std::string hex(const std::string& bytes);
 

@@ -299,15 +299,7 @@ TEST(HtmlExport, RefusesAFolderThatHoldsItsInputs) {
 // An export stopped by a signal leaves the old site as it was and nothing
 // beside it.
 TEST(HtmlExport, StoppedExportsLeaveNothingBehind) {
-  std::string big;
-  for (int topic = 0; topic < 3000; ++topic) {
-    big += ".topic T" + std::to_string(topic) + "\n";
-    for (int line = 0; line < 20; ++line)
-      big +=
-          "Some text of the topic, long enough to take a while to write "
-          "out, with a {reference:T0} in it.\n";
-  }
-  SiteFixture site(big);
+  SiteFixture site(testkit::manyTopics(3000, 20));
   std::filesystem::create_directory(site.dir.file("site"));
   testkit::writeFile(site.dir.file("site/index.html"), "old");
   // The new folder, with the pages written so far.

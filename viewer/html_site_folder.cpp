@@ -62,13 +62,9 @@ std::optional<std::string> readMarker(const std::string& folder) {
   const TFileHandle handle = fileHandleOpen(path.c_str(), request);
   if (handle == invalidFileHandle) return std::nullopt;
   std::string text;
-  char chunk[64 * 1024];
-  std::int64_t got = 0;
-  while (text.size() <= markerLimit &&
-         (got = fileHandleRead(handle, chunk, sizeof chunk)) > 0)
-    text.append(chunk, static_cast<std::size_t>(got));
+  const bool read = fileHandleReadUpTo(handle, markerLimit, text);
   fileHandleClose(handle);
-  if (got < 0 || text.size() > markerLimit) return std::nullopt;
+  if (!read || text.size() > markerLimit) return std::nullopt;
   return text;
 }
 
