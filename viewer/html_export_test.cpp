@@ -4,6 +4,7 @@
 #include <csignal>
 #include <deque>
 #include <iterator>
+#include <thread>
 
 #include "viewer/html_site_fixture.h"
 
@@ -320,6 +321,26 @@ TEST(HtmlExport, StoppedExportsLeaveNothingBehind) {
     EXPECT_EQ(pagesWritten(), -1) << signalNumber;
     EXPECT_EQ(site.files(), std::set<std::string>{"index.html"});
   }
+}
+
+// Exports into one place at once take turns to put their sites there: each
+// succeeds and nothing is left beside the site.
+TEST(HtmlExport, ConcurrentExportsEachSucceed) {
+  SiteFixture site(testkit::manyTopics(200, 5));
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  const std::set<std::string> pages = site.files();
+  std::vector<std::thread> runs;
+  std::vector<int> exitCodes(6, -1);
+  for (int& exitCode : exitCodes)
+    runs.emplace_back([&] { exitCode = site.exportSite().exitCode; });
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(exitCodes, std::vector<int>(6, 0));
+  std::set<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(site.dir.path()))
+    beside.insert(entry.path().filename().string());
+  EXPECT_EQ(beside,
+            (std::set<std::string>{"help.H", "help.HLP", "help.txt", "site"}));
+  EXPECT_EQ(site.files(), pages);
 }
 
 TEST(HtmlExport, OptionsOfTheExportOnly) {
