@@ -247,7 +247,7 @@ void THtmlSiteFolder::moveEntries(const std::vector<std::string>& names,
     if (renameEntry(from + "/" + names[moved], to + "/" + names[moved]))
       continue;
     const std::string error = systemError();
-    const std::string failed = names[moved];
+    const std::string& failed = names[moved];
     while (moved-- > 0)
       renameEntry(to + "/" + names[moved], from + "/" + names[moved]);
     throw THtmlExportError(target_ + "/" + failed +
