@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/file_handle.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -165,6 +167,14 @@ std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
 }
 
 }  // namespace
+
+std::string symbolFileBeside(const std::string& helpFile) {
+  std::filesystem::path beside(helpFile);
+  const std::string upper = beside.replace_extension(".H").string();
+  if (pathExists(upper)) return upper;
+  const std::string lower = beside.replace_extension(".h").string();
+  return pathExists(lower) ? lower : upper;
+}
 
 TSymbolFile::TSymbolFile(const std::string& path)
     : TSymbolFile(path, TSymbolFileOrigin::named) {}

@@ -50,6 +50,12 @@ enum class TSymbolFileOrigin {
 // of at most 250 bytes each.
 inline constexpr std::size_t symbolFileLimit = std::size_t{8} << 20;
 
+// The symbol file beside a help file: its name with the extension .H, or
+// with .h when only that one is there, as koru names it by the symbol form
+// the build asks for; the .H name when neither is there.
+//   guide.HLP   => guide.H, or guide.h when only it is there
+std::string symbolFileBeside(const std::string& helpFile);
+
 struct TSymbol {
   std::string name;  // the topic name, without the "hc" prefix
   int context = 0;

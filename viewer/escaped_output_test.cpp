@@ -28,11 +28,11 @@ TEST(EscapedOutput, TextOutputsAndMessagesEscapeControls) {
   } cases[] = {
       {{"--print", "--all", "v.HLP"},
        0,
-       "=== context 3: \\x1B (offset 12)\n"
-       "x \\u202E y \n"
+       "=== x \\u202E y (context 3: \\x1B; offset 12)\n"
+       "x \\u202E y\n"
        "\n"
-       "=== context 4: \\x9B (offset 42)\n"
-       "see [z] \xEF\xBF\xBD \n",
+       "=== see z \\u0085 (context 4: \\x9B; offset 42)\n"
+       "see [z] \xEF\xBF\xBD\n",
        ""},
       {{"--dump", "v.HLP"},
        0,

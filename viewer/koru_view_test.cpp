@@ -187,6 +187,41 @@ TEST_F(KoruView, SymbolFileBesideMustBeARegularFile) {
   EXPECT_FALSE(testkit::fileExists(dir.file("site")));
 }
 
+// koru names the symbol file .h for the C form; every mode finds it beside
+// the help file when there is no .H (all find it through one function),
+// and --symbols still wins.
+TEST_F(KoruView, ReadsALowerCaseSymbolFileBeside) {
+  ASSERT_EQ(
+      std::rename(dir.file("small.H").c_str(), dir.file("small.h").c_str()), 0);
+  EXPECT_EQ(view({"--print", "small.HLP", "Guide"}).exitCode, 0);
+  EXPECT_NE(view({"--dump", "small.HLP"}).out.find("(Start, Home)"),
+            std::string::npos);
+  writeFile(dir.file("other.H"), "const hcElse = 3;\n");
+  EXPECT_EQ(
+      view({"--print", "--symbols", "other.H", "small.HLP", "Guide"}).exitCode,
+      1);
+}
+
+// Headers of --print name each topic by its title and show a name or number
+// once: a title taken from a name is not listed again among the names.
+TEST_F(KoruView, PrintHeadersShowTheTitleOnce) {
+  writeFile(dir.file("t.txt"),
+            ".topic Menu=1, Other=5\n{Keys}\n\n.topic Keys=2\nKeys\n\n"
+            ".topic Third=3\n Two\n lines\n");
+  ASSERT_EQ(testkit::runKoru({"t.txt", "t.HLP"}, "", dir.path()).exitCode, 0);
+  const testkit::RunResult run = view({"--print", "--all", "t.HLP"});
+  std::vector<std::string> headers;
+  for (std::size_t at = 0; (at = run.out.find("===", at)) != std::string::npos;)
+    headers.push_back(run.out.substr(at, run.out.find('\n', at) - at)), ++at;
+  ASSERT_EQ(headers.size(), 3u) << run.out;
+  EXPECT_EQ(headers[0].substr(0, headers[0].find(" offset")),
+            "=== Menu (contexts 1, 5: Other;");
+  EXPECT_EQ(headers[1].substr(0, headers[1].find(" offset")),
+            "=== Keys (context 2;");
+  EXPECT_EQ(headers[2].substr(0, headers[2].find(" offset")),
+            "=== Third (context 3;");
+}
+
 TEST_F(KoruView, HelpAndVersion) {
   const testkit::RunResult help = view({"--help"});
   EXPECT_EQ(help.exitCode, 0);

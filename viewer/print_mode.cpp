@@ -1,6 +1,7 @@
 #include "viewer/print_mode.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -13,9 +14,16 @@ namespace {
 
 constexpr int defaultWidth = 80;
 
+// The line without the blanks that end it: a wrapped line keeps the blank
+// it broke at, which a printout does not need.
 void appendLine(const THelpLine& line, std::span<const TRefSpan> spans,
                 bool plain, const TTextDecoder& decoder, std::string& out) {
-  const std::string_view text = line.text;
+  std::string_view text = line.text;
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // A reference that reaches into the blanks trimmed ends where they begin.
+  const auto clamped = [&](int at) {
+    return std::min(static_cast<std::size_t>(at), text.size());
+  };
   std::size_t next = 0;  // the next span to open or close
   bool inside = false;
   for (std::size_t at = 0; at <= text.size();) {
@@ -23,13 +31,13 @@ void appendLine(const THelpLine& line, std::span<const TRefSpan> spans,
     // before the next one opens.
     while (next < spans.size()) {
       const TRefSpan& span = spans[next];
-      if (inside && static_cast<std::size_t>(span.end) == at) {
+      if (inside && clamped(span.end) == at) {
         if (span.closes && !plain) out += ']';
         inside = false;
         ++next;
         continue;
       }
-      if (!inside && static_cast<std::size_t>(span.begin) == at) {
+      if (!inside && clamped(span.begin) == at) {
         if (span.opens && !plain) out += '[';
         inside = true;
         continue;
@@ -52,31 +60,45 @@ int printWidth(const TViewOptions& options) {
   return columns > 0 ? columns : defaultWidth;
 }
 
-// The line that introduces each topic when more than one is printed.
-std::string titleLine(TViewSession& session,
-                      const TContextsByPosition& contextsAt,
+// The line that introduces each topic when more than one is printed: its
+// title, then its contexts, the names the title does not show and the
+// record's offset.
+//   === The koru guide (contexts 1, 2: Guide, Contents; offset 12)
+//   === Headers (context 3; offset 549)       the title is the first name
+//   === Topic 7 (offset 900)                   no title, no name
+//   === Lost (no context; offset 900)          no context leads to it
+//   === Topic at 900                           nor has it a title
+std::string titleLine(TViewSession& session, const THelpTopic& topic,
                       std::int32_t offset) {
-  std::string contexts;
+  const THelpTitles& titles = session.titles();
+  const THelpTitle title = titles.of(topic, offset);
+  std::string line =
+      "=== " +
+      escapeControls(session.decoder().toUtf8(title.text), TStrayC1::escaped);
+  if (title.source == TTitleSource::offset) return line + "\n";
+  const std::span<const int> contexts = titles.contextsAt(offset);
+  std::string numbers;
   std::string names;
-  const auto found = contextsAt.find(offset);
-  if (found != contextsAt.end()) {
-    for (const int c : found->second) {
-      if (!contexts.empty()) contexts += ", ";
-      contexts += std::to_string(c);
-      const std::string named = session.namesOf(c);
-      if (!named.empty()) names += (names.empty() ? "" : ", ") + named;
+  for (const int c : contexts) {
+    if (!numbers.empty()) numbers += ", ";
+    numbers += std::to_string(c);
+    const TSymbolFile* symbols = session.symbols();
+    if (symbols == nullptr) continue;
+    for (const std::string& name : symbols->namesOf(c)) {
+      if (name == title.text) continue;
+      names += (names.empty() ? "" : ", ") + name;
     }
   }
-  std::string title = "=== ";
+  std::string details;
   if (contexts.empty()) {
-    title += "no context";
-  } else {
-    title +=
-        (contexts.find(',') == std::string::npos ? "context " : "contexts ") +
-        contexts;
+    details = "no context; ";
+  } else if (title.source != TTitleSource::context || contexts.size() > 1) {
+    details = (contexts.size() > 1 ? "contexts " : "context ") + numbers;
+    if (!names.empty())
+      details += ": " + escapeControls(names, TStrayC1::escaped);
+    details += "; ";
   }
-  if (!names.empty()) title += ": " + escapeControls(names, TStrayC1::escaped);
-  return title + " (offset " + std::to_string(offset) + ")\n";
+  return line + " (" + details + "offset " + std::to_string(offset) + ")\n";
 }
 
 void write(const std::string& text) {
@@ -108,12 +130,11 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     printTopic(topic, width, options.plain, session.decoder());
   };
   if (options.all) {
-    const TContextsByPosition contextsAt = contextsByPosition(reader);
     bool first = true;
     reader.forEachRecord([&](THelpRecord& record) {
       if (!first) write("\n");
       first = false;
-      write(titleLine(session, contextsAt, record.offset));
+      write(titleLine(session, *record.topic, record.offset));
       print(*record.topic);
     });
     return 0;
@@ -128,8 +149,6 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     if (topic) print(*topic);
     return 0;
   }
-  const TContextsByPosition contextsAt =
-      contexts.size() > 1 ? contextsByPosition(reader) : TContextsByPosition();
   for (std::size_t i = 0; i < contexts.size(); ++i) {
     const std::int32_t position = reader.topicPosition(contexts[i]);
     if (position <= 0) {
@@ -139,7 +158,7 @@ int runPrint(TViewSession& session, const TViewOptions& options) {
     std::unique_ptr<THelpTopic> topic = reader.fetchTopic(contexts[i]);
     if (contexts.size() > 1) {
       if (i > 0) write("\n");
-      write(titleLine(session, contextsAt, position));
+      write(titleLine(session, *topic, position));
     }
     print(*topic);
   }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "helpfile/help_format.h"
+#include "helpfile/topic_titles.h"
 #include "util/utf8_sequence.h"
 
 namespace {
@@ -74,6 +75,11 @@ char32_t TTextDecoder::next(std::string_view bytes, std::size_t& at,
   if (page == nullptr) return nextUtf8(bytes, at);
   ++at;
   return byte < 0x80 ? byte : page->upper[byte - 0x80];
+}
+
+std::size_t TTextDecoder::length(std::string_view bytes) const {
+  if (page != nullptr) return bytes.size();
+  return utf8CharacterCount(bytes);
 }
 
 std::string TTextDecoder::toUtf8(std::string_view bytes) const {

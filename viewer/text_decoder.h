@@ -24,6 +24,8 @@ class TTextDecoder {
   // a cross reference the bound blank is a blank.
   char32_t next(std::string_view bytes, std::size_t& at,
                 bool inReference = false) const;
+  // How many characters the bytes are.
+  std::size_t length(std::string_view bytes) const;
   // The bytes as UTF-8.
   std::string toUtf8(std::string_view bytes) const;
 

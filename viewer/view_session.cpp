@@ -1,7 +1,5 @@
 #include "viewer/view_session.h"
 
-#include <filesystem>
-
 #include "platform/file_system.h"
 
 namespace {
@@ -15,10 +13,6 @@ TTextDecoder decoderFor(const std::string& encoding) {
 }
 
 }  // namespace
-
-std::string symbolFileBeside(const std::string& helpFile) {
-  return std::filesystem::path(helpFile).replace_extension(".H").string();
-}
 
 TContextsByPosition contextsByPosition(const THelpReader& reader) {
   TContextsByPosition contexts;
@@ -81,4 +75,13 @@ std::string TViewSession::namesOf(int context) const {
     joined += name;
   }
   return joined;
+}
+
+const THelpTitles& TViewSession::titles() {
+  if (!topicTitles) {
+    topicTitles = std::make_unique<THelpTitles>(
+        helpFile, symbols(),
+        [this](std::string_view bytes) { return textDecoder.length(bytes); });
+  }
+  return *topicTitles;
 }

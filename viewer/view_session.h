@@ -7,6 +7,7 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/topic_titles.h"
 #include "viewer/text_decoder.h"
 #include "viewer/view_options.h"
 
@@ -17,7 +18,7 @@ class TViewSession {
   // Opens the help file and the decoder; throws THelpError for a file that
   // cannot be used, TUsageError for an unknown encoding. A symbol file
   // named with --symbols must be readable; the one beside the help file
-  // (same name, extension .H) is read when it is there and names are first
+  // (see symbolFileBeside) is read when it is there and names are first
   // asked for, so that showing a topic by number reads nothing else.
   explicit TViewSession(const TViewOptions& options);
 
@@ -32,6 +33,8 @@ class TViewSession {
   int contextOfName(const std::string& name) const;
   // The names of a context, joined by ", "; empty without symbols.
   std::string namesOf(int context) const;
+  // The titles of the topics, with the symbol file's names.
+  const THelpTitles& titles();
 
  private:
   THelpReader helpFile;
@@ -41,12 +44,10 @@ class TViewSession {
   std::string besideFile;  // the symbol file still to be read, or empty
   mutable std::unique_ptr<TSymbolFile> symbolFile;
   mutable std::string noSymbols;
+  std::unique_ptr<THelpTitles> topicTitles;
 };
 
 // The context numbers of each topic record, by the record's offset, each
 // record's in increasing order.
 using TContextsByPosition = std::map<std::int32_t, std::vector<int>>;
 TContextsByPosition contextsByPosition(const THelpReader& reader);
-
-// The symbol file beside a help file: its name with the extension .H.
-std::string symbolFileBeside(const std::string& helpFile);

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     std::cout << '\n';
     auto topic = reader.fetchTopic(std::atoi(argv[2]));
     THelpLayout layout(*topic, std::atoi(argv[3]));
+    // A wrapped line ends in the blank it broke at; a printout drops it.
     for (const std::string& line : displayLines(layout))
-      std::cout << line << '\n';
+      std::cout << line.substr(0, line.find_last_not_of(' ') + 1) << '\n';
     return 0;
   } catch (const THelpError& error) {
     std::cerr << error.what() << '\n';
