@@ -83,6 +83,42 @@ TEST(HtmlExport, EveryLinkLeadsToAFileAndEveryTopicIsReached) {
   }
 }
 
+// Past --max-pages topics that no index entry reaches (the text before the
+// first header, Old's replaced topic), they share one page at the end of
+// the contents instead of a page each; up to it they keep their pages.
+TEST(HtmlExport, ManyUnreachedTopicsShareOnePage) {
+  SiteFixture site(sampleSource);
+  ASSERT_EQ(site.exportSite({"--max-pages", "2"}).exitCode, 0);
+  EXPECT_TRUE(site.files().count("topic-4.html"));
+
+  const testkit::RunResult run = site.exportSite({"--max-pages", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "koru-view: 2 topics that no index entry reaches are listed on "
+            "one page, unreached.html, instead of a page each (more than "
+            "1)\n");
+  const std::set<std::string> files = site.files();
+  EXPECT_FALSE(files.count("topic-1.html"));
+  EXPECT_FALSE(files.count("topic-4.html"));
+  const std::string listed = site.page("unreached.html");
+  const std::size_t first = listed.find("<h2 id=\"topic-1\">Topic 1</h2>");
+  const std::size_t second = listed.find("<h2 id=\"topic-4\">Topic 4</h2>");
+  ASSERT_NE(first, std::string::npos) << listed;
+  ASSERT_NE(second, std::string::npos) << listed;
+  EXPECT_LT(listed.find("Text before any header."), second);
+  EXPECT_GT(listed.find("Replaced."), second);
+  EXPECT_TRUE(listed.ends_with("</html>\n"));
+  // The contents end with it; the pages around it lead past it.
+  const std::vector<std::string> contents = hrefs(site.page("index.html"));
+  EXPECT_NE(std::find(contents.begin(), contents.end(), "unreached.html"),
+            contents.end());
+  for (const std::string& file : files) {
+    if (!file.ends_with(".html")) continue;
+    for (const std::string& href : hrefs(site.page(file)))
+      EXPECT_TRUE(files.count(href)) << file << " -> " << href;
+  }
+}
+
 TEST(HtmlExport, PagesAsWritten) {
   SiteFixture site(
       ".topic A, B\n"

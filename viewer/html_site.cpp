@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,14 +46,15 @@ class TSiteWriter {
       : reader_(reader),
         decoder_(decoder),
         folder_(request.outDir, request.force, request.inputs),
-        pageOfContext_(reader.index().size(), noPage) {
+        pageOfContext_(reader.index().size(), noPage),
+        maxUnreachedPages_(request.maxUnreachedPages) {
     // Command lines and file names are taken to be UTF-8.
     title_ = TTextDecoder().toUtf8(
         request.title.empty() ? defaultTitle(reader.path()) : request.title);
     nameTopics(names);
   }
 
-  std::string write();
+  std::vector<std::string> write();
 
  private:
   // A page of a topic record.
@@ -70,9 +72,18 @@ class TSiteWriter {
   void mapContexts();
   void nameTopics(std::span<const TSymbol> names);
   void numberUnnamedTopics();
+  // Whether the topic of the record gets a page of its own.
+  bool hasPage(const THelpRecord& record) const {
+    return !listUnreached_ || reached_.contains(record.offset);
+  }
+  void countUnreached();
   std::uint32_t pageOf(const THelpRecord& record, long ordinal);
+  void appendBody(std::string& out, const THelpTopic& topic) const;
   void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                       std::uint32_t previous, std::uint32_t next);
+  void startUnreachedPage();
+  void listUnreached(const THelpTopic& topic, long ordinal);
+  void finishUnreachedPage();
   const THtmlPageLink& linkOf(std::uint32_t page) const;
   THtmlLink referenceOf(const THelpLink& link, std::int64_t position) const;
   void writeContents();
@@ -89,6 +100,14 @@ class TSiteWriter {
   std::vector<TNameEntry> names_;
   std::vector<std::uint32_t> contents_;  // pages in file order
   std::string page_;                     // the page being written
+  // Past this many topics that no index entry reaches, they are listed on
+  // one page instead of a page each.
+  long maxUnreachedPages_;
+  long unreached_ = 0;
+  bool listUnreached_ = false;
+  std::unordered_set<std::int32_t> reached_;  // records the index leads to
+  std::uint32_t unreachedPage_ = noPage;      // the page that lists them
+  std::string listed_;  // the part of that page still to be written
 };
 
 std::uint32_t TSiteWriter::addPage(std::int32_t offset, THtmlPageLink link) {
@@ -152,10 +171,24 @@ void TSiteWriter::numberUnnamedTopics() {
   if (allNamed) return;
   long ordinal = 0;
   reader_.forEachRecord([&](THelpRecord& record) {
-    pageOf(record, ++ordinal);
+    ++ordinal;
+    if (hasPage(record)) pageOf(record, ordinal);
     record.topic.reset();
   });
   mapContexts();
+}
+
+// Text before the first header of a source makes a topic no index entry
+// reaches, so a few get pages as every other topic does; a file with many
+// more would make a site of as many files.
+void TSiteWriter::countUnreached() {
+  for (const std::int32_t position : reader_.index())
+    if (position > 0) reached_.insert(position);
+  reader_.forEachRecord([&](THelpRecord& record) {
+    if (!reached_.contains(record.offset)) ++unreached_;
+    record.topic.reset();
+  });
+  listUnreached_ = unreached_ > maxUnreachedPages_;
 }
 
 std::uint32_t TSiteWriter::pageOf(const THelpRecord& record, long ordinal) {
@@ -189,8 +222,7 @@ THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
   return html;
 }
 
-void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
-                                 std::uint32_t previous, std::uint32_t next) {
+void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic) const {
   std::vector<THtmlParagraph> paragraphs;
   for (const THelpParagraph* p = topic.firstPara; p != nullptr; p = p->nextPara)
     paragraphs.push_back({p->wordWrap, p->text()});
@@ -199,13 +231,52 @@ void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
   links.reserve(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i)
     links.push_back(referenceOf(topic.links[i], positions[i]));
+  appendTopicBody(out, paragraphs, links, decoder_);
+}
+
+void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
+                                 std::uint32_t previous, std::uint32_t next) {
   page_.clear();
   appendTopicPageStart(page_, title_, pages_[page].link.title, linkOf(previous),
                        linkOf(next));
-  appendTopicBody(page_, paragraphs, links, decoder_);
+  appendBody(page_, topic);
   appendTopicPageEnd(page_);
   folder_.writeFile(pages_[page].link.file, page_);
   pages_[page].written = true;
+}
+
+// The page is written in pieces as the walk comes to its topics, so that
+// it is never held whole.
+constexpr std::size_t pieceSize = 1 << 20;
+
+void TSiteWriter::startUnreachedPage() {
+  unreachedPage_ = static_cast<std::uint32_t>(pages_.size());
+  pages_.push_back(
+      {{files_.claimTopicName("unreached"),
+        std::to_string(unreached_) + " topics no index entry reaches"},
+       true});
+  listed_.clear();
+  appendTopicPageStart(listed_, title_, pages_[unreachedPage_].link.title, {},
+                       {});
+  folder_.writeFile(pages_[unreachedPage_].link.file, listed_);
+  listed_.clear();
+}
+
+void TSiteWriter::listUnreached(const THelpTopic& topic, long ordinal) {
+  const std::string name = "topic-" + std::to_string(ordinal);
+  listed_ +=
+      "<h2 id=\"" + name + "\">Topic " + std::to_string(ordinal) + "</h2>\n";
+  appendBody(listed_, topic);
+  if (listed_.size() < pieceSize) return;
+  folder_.appendFile(pages_[unreachedPage_].link.file, listed_);
+  listed_.clear();
+}
+
+void TSiteWriter::finishUnreachedPage() {
+  appendTopicPageEnd(listed_);
+  folder_.appendFile(pages_[unreachedPage_].link.file, listed_);
+  listed_.clear();
+  contents_.push_back(unreachedPage_);
 }
 
 void TSiteWriter::writeContents() {
@@ -227,15 +298,22 @@ void TSiteWriter::writeContents() {
   folder_.writeFile("search.js", htmlSearchScript());
 }
 
-std::string TSiteWriter::write() {
+std::vector<std::string> TSiteWriter::write() {
+  countUnreached();
   numberUnnamedTopics();
+  if (listUnreached_) startUnreachedPage();
   // Each page is written once the next record is known, for its link.
   std::unique_ptr<THelpTopic> pending;
   std::uint32_t pendingPage = noPage;
   std::uint32_t previous = noPage;
   long ordinal = 0;
   reader_.forEachRecord([&](THelpRecord& record) {
-    const std::uint32_t page = pageOf(record, ++ordinal);
+    ++ordinal;
+    if (!hasPage(record)) {
+      listUnreached(*record.topic, ordinal);
+      return;
+    }
+    const std::uint32_t page = pageOf(record, ordinal);
     if (pending) {
       writeTopicPage(*pending, pendingPage, previous, page);
       previous = pendingPage;
@@ -245,6 +323,7 @@ std::string TSiteWriter::write() {
     contents_.push_back(page);
   });
   if (pending) writeTopicPage(*pending, pendingPage, previous, noPage);
+  if (listUnreached_) finishUnreachedPage();
   for (const auto& [offset, page] : pageAt_) {
     if (!pages_[page].written)
       throw reader_.error(offset, "an index entry points at no topic record");
@@ -254,14 +333,26 @@ std::string TSiteWriter::write() {
                       redirectPage(utf8(redirect.name->name),
                                    pages_[redirect.page].link.file));
   writeContents();
-  return folder_.commit();
+  std::vector<std::string> warnings;
+  if (listUnreached_) {
+    warnings.push_back(std::to_string(unreached_) +
+                       " topics that no index entry reaches are listed on "
+                       "one page, " +
+                       pages_[unreachedPage_].link.file +
+                       ", instead of a page each (more than " +
+                       std::to_string(maxUnreachedPages_) + ")");
+  }
+  std::string replaced = folder_.commit();
+  if (!replaced.empty()) warnings.push_back(std::move(replaced));
+  return warnings;
 }
 
 }  // namespace
 
-std::string writeHtmlSite(THelpReader& reader, std::span<const TSymbol> names,
-                          const TTextDecoder& decoder,
-                          const THtmlSiteRequest& request) {
+std::vector<std::string> writeHtmlSite(THelpReader& reader,
+                                       std::span<const TSymbol> names,
+                                       const TTextDecoder& decoder,
+                                       const THtmlSiteRequest& request) {
   TSiteWriter writer(reader, names, decoder, request);
   return writer.write();
 }

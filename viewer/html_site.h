@@ -15,6 +15,9 @@ struct THtmlSiteRequest {
   std::string title;   // empty: the help file's name without extension
   bool force = false;  // replace a folder that is not a koru-view site
   std::vector<std::string> inputs;  // the files the site is made from
+  // Past this many topics that no index entry reaches, those are listed on
+  // one page instead of a page each.
+  long maxUnreachedPages = 1000;
 };
 
 // Writes the help file as a static site: one page per topic record in file
@@ -22,10 +25,14 @@ struct THtmlSiteRequest {
 // byte order) from the symbol file's names, or its ordinal ("topic-7.html")
 // when it has no name, a page per further name that leads to the topic's page,
 // "index.html" with the contents and the names in alphabetical order, the
-// stylesheet and the search script. The site appears in place of outDir only
-// when complete (see THtmlSiteFolder). Throws THelpError for a damaged help
-// file and THtmlExportError when the site cannot be written; returns a warning
-// to show, or an empty string.
-std::string writeHtmlSite(THelpReader& reader, std::span<const TSymbol> names,
-                          const TTextDecoder& decoder,
-                          const THtmlSiteRequest& request);
+// stylesheet and the search script. When more topics than maxUnreachedPages
+// have no index entry, those have no page of their own but are listed, in
+// file order, on one page ("unreached.html") at the end of the contents.
+// The site appears in place of outDir only when complete (see
+// THtmlSiteFolder). Throws THelpError for a damaged help file and
+// THtmlExportError when the site cannot be written; returns the warnings to
+// show.
+std::vector<std::string> writeHtmlSite(THelpReader& reader,
+                                       std::span<const TSymbol> names,
+                                       const TTextDecoder& decoder,
+                                       const THtmlSiteRequest& request);

@@ -187,23 +187,30 @@ void THtmlSiteFolder::writeMarker(bool withManifest) {
     text += manifestHeading;
     for (const std::string& name : written_) text += name + "\n";
   }
-  writeEntry(siteMarkerName, text, true);
+  writeEntry(siteMarkerName, text, TWrite::replace);
 }
 
 void THtmlSiteFolder::writeFile(std::string_view name, std::string_view bytes) {
-  writeEntry(name, bytes, false);
+  writeEntry(name, bytes, TWrite::create);
   written_.emplace_back(name);
 }
 
+void THtmlSiteFolder::appendFile(std::string_view name,
+                                 std::string_view bytes) {
+  writeEntry(name, bytes, TWrite::append);
+}
+
 void THtmlSiteFolder::writeEntry(std::string_view name, std::string_view bytes,
-                                 bool replace) const {
+                                 TWrite how) const {
   // A file made while a signal's clean-up removes the folder would keep it.
   const TSignalCleanupHold hold;
   const std::string path = workPath() + "/" + std::string(name);
   TFileOpenRequest request;
-  request.write = request.create = true;
-  request.truncate = replace;
-  request.exclusive = !replace;
+  request.write = true;
+  request.create = how != TWrite::append;
+  request.truncate = how == TWrite::replace;
+  request.exclusive = how == TWrite::create;
+  request.append = how == TWrite::append;
   const TFileHandle handle = fileHandleOpen(path.c_str(), request);
   bool written = handle != invalidFileHandle &&
                  fileHandleWrite(handle, bytes.data(), bytes.size());

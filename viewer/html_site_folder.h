@@ -47,6 +47,9 @@ class THtmlSiteFolder {
 
   // Writes a new file into the site; throws THtmlExportError.
   void writeFile(std::string_view name, std::string_view bytes);
+  // Adds the bytes to the end of a file that writeFile wrote, for a page
+  // too large to hold whole; throws THtmlExportError.
+  void appendFile(std::string_view name, std::string_view bytes);
   // Writes the marker and puts the site in place of the target; throws
   // THtmlExportError when the target could not be replaced. Returns a
   // warning to show when the site is in place but the old one could not be
@@ -59,8 +62,9 @@ class THtmlSiteFolder {
  private:
   void checkTarget() const;
   void writeMarker(bool withManifest);
+  enum class TWrite { create, replace, append };
   void writeEntry(std::string_view name, std::string_view bytes,
-                  bool replace) const;
+                  TWrite how) const;
   std::vector<std::string> entriesToKeep() const;
   void moveEntries(const std::vector<std::string>& names,
                    const std::string& from, const std::string& to) const;

@@ -20,7 +20,7 @@ void requireMode(bool given, const TViewOptions& options, TViewMode mode,
 }
 
 void checkCombination(TViewOptions& options, std::vector<std::string>& names,
-                      bool widthGiven, bool titleGiven) {
+                      bool widthGiven, bool titleGiven, bool maxPagesGiven) {
   requireMode(options.json, options, TViewMode::dump, "--json", "--dump");
   requireMode(options.strict, options, TViewMode::check, "--strict", "--check");
   requireMode(options.plain, options, TViewMode::print, "--plain", "--print");
@@ -28,6 +28,7 @@ void checkCombination(TViewOptions& options, std::vector<std::string>& names,
   requireMode(widthGiven, options, TViewMode::print, "--width", "--print");
   requireMode(titleGiven, options, TViewMode::html, "--title", "--html");
   requireMode(options.force, options, TViewMode::html, "--force", "--html");
+  requireMode(maxPagesGiven, options, TViewMode::html, "--max-pages", "--html");
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return;
   }
@@ -74,6 +75,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   TViewOptions options;
   bool widthGiven = false;
   bool titleGiven = false;
+  bool maxPagesGiven = false;
   TCommandLine line;
   const auto mode = [&](TViewMode m, const char* name) {
     return [&options, m, name] { setMode(options, m, name); };
@@ -98,6 +100,10 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
     titleGiven = true;
   });
   line.flag('\0', "force", options.force);
+  line.number('\0', "max-pages", 0, 1000000, [&](int pages) {
+    options.maxPages = pages;
+    maxPagesGiven = true;
+  });
   line.flag('h', "help", ending(TViewMode::help));
   line.flag('\0', "version", ending(TViewMode::version));
   line.flag('\0', "json", options.json);
@@ -125,7 +131,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return options;
   }
-  checkCombination(options, names, widthGiven, titleGiven);
+  checkCombination(options, names, widthGiven, titleGiven, maxPagesGiven);
   return options;
 }
 
@@ -136,8 +142,9 @@ std::string viewUsage() {
          "                 FILE.HLP [TOPIC...]\n"
          "       koru-view --dump [--json] FILE.HLP\n"
          "       koru-view --check [--strict] FILE.HLP [FILE.H]\n"
-         "       koru-view --html OUTDIR [--title TEXT] [--force] FILE.HLP "
-         "[FILE.H]\n"
+         "       koru-view --html OUTDIR [--title TEXT] [--force] [--max-pages "
+         "N]\n"
+         "                 FILE.HLP [FILE.H]\n"
          "\n"
          "Shows, prints, dumps or checks a help file compiled by koru. A "
          "TOPIC is a\n"
@@ -170,6 +177,11 @@ std::string viewUsage() {
          "  --force          (--html) replace OUTDIR even when it is not a "
          "site\n"
          "                   koru-view wrote\n"
+         "  --max-pages N    (--html) past N topics that no index entry "
+         "reaches\n"
+         "                   (default 1000), list those on one page instead "
+         "of a\n"
+         "                   page each\n"
          "  --symbols FILE   the symbol file to take names from\n"
          "  --encoding NAME  how text bytes are shown: utf-8 (the default) "
          "or a\n"

@@ -31,6 +31,7 @@ struct TViewOptions {
   std::string outDir;               // --html: the site's folder
   std::string title;                // --title, or empty
   bool force = false;               // --force
+  long maxPages = 1000;             // --max-pages
 };
 
 // A command line koru-view cannot run; the message says why.
