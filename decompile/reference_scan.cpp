@@ -1,57 +1,62 @@
 #include "decompile/reference_scan.h"
 
-bool feedScan(TReferenceScan& scan, std::string_view bytes, std::size_t fed,
-              const TNoteCheck& check, TScanPlaces* places) {
-  constexpr std::size_t npos = TReferenceScan::npos;
-  std::string& line = scan.line;
-  line += bytes;
-  if (places != nullptr) {
-    for (std::size_t k = 0; k < bytes.size(); ++k)
-      places->source.push_back(fed + k);
-    places->linked.resize(line.size(), false);
+#include "helpfile/reference_rule.h"
+
+namespace {
+
+// The scan's line, with where each of its bytes came from.
+struct TFollowedLine {
+  TReferenceScan& scan;
+  const TNoteCheck& check;
+  TScanPlaces* places;
+
+  std::size_t size() const { return scan.line.size(); }
+  char at(std::size_t index) const { return scan.line[index]; }
+  std::size_t find(char c, std::size_t from, std::size_t to) const {
+    const std::size_t found =
+        std::string_view(scan.line).substr(0, to).find(c, from);
+    return found == std::string_view::npos ? to : found;
   }
-  const auto erase = [&](std::size_t at, std::size_t count) {
-    line.erase(at, count);
+  void erase(std::size_t index, std::size_t count) {
+    scan.line.erase(index, count);
     if (places == nullptr) return;
-    const auto from = static_cast<std::ptrdiff_t>(at);
-    const auto to = static_cast<std::ptrdiff_t>(at + count);
+    const auto from = static_cast<std::ptrdiff_t>(index);
+    const auto to = static_cast<std::ptrdiff_t>(index + count);
     places->source.erase(places->source.begin() + from,
                          places->source.begin() + to);
     places->linked.erase(places->linked.begin() + from,
                          places->linked.begin() + to);
-  };
-  scan.waiting = npos;
-  for (;;) {
-    const std::size_t p = line.find('{', scan.search);
-    if (p == npos) return true;
-    if (p + 1 < line.size() && line[p + 1] == '{') {
-      erase(p + 1, 1);
-      scan.search = p + 2;
-      continue;
-    }
-    const std::size_t close =
-        p + 1 < line.size() ? line.find('}', p + 1) : npos;
-    if (close == npos) {
-      scan.waiting = p;
-      return true;
-    }
-    const std::size_t colon = line.find(':', p + 1);
-    const bool named = colon != npos && colon < close;
-    const std::size_t span = (named ? colon : close) - p - 1;
-    const std::string_view target =
-        named ? std::string_view(line).substr(colon + 1, close - colon - 1)
-              : std::string_view(line).substr(p + 1, span);
-    if (!check.accepts(scan.noted, p, span, target)) return false;
-    ++scan.noted;
-    if (named) erase(p + 1 + span, close - (p + 1 + span));
-    for (std::size_t k = p + 1; k < p + 1 + span; ++k) {
-      if (line[k] == ' ') line[k] = boundBlank;
+  }
+  void bindBlanks(std::size_t index, std::size_t count) {
+    for (std::size_t k = index; k < index + count; ++k) {
+      if (scan.line[k] == ' ') scan.line[k] = boundBlank;
       if (places != nullptr) places->linked[k] = true;
     }
-    erase(p + 1 + span, 1);
-    erase(p, 1);
-    // It goes on at the last character of the reference's text, or before
-    // an empty one.
-    scan.search = p + span >= 1 ? p + span - 1 : 0;
   }
+  bool note(std::size_t index, std::size_t span, std::size_t targetIndex,
+            std::size_t targetLength) {
+    if (!check.accepts(
+            scan.noted, index, span,
+            std::string_view(scan.line).substr(targetIndex, targetLength)))
+      return false;
+    ++scan.noted;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool feedScan(TReferenceScan& scan, std::string_view bytes, std::size_t fed,
+              const TNoteCheck& check, TScanPlaces* places) {
+  scan.line += bytes;
+  if (places != nullptr) {
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+      places->source.push_back(fed + k);
+    places->linked.resize(scan.line.size(), false);
+  }
+  TFollowedLine line{scan, check, places};
+  std::size_t brace = TReferenceScan::npos;
+  const TScanEnd end = scanReferences(line, scan.search, brace);
+  scan.waiting = end == TScanEnd::unterminated ? brace : TReferenceScan::npos;
+  return end != TScanEnd::refused;
 }

@@ -7,9 +7,10 @@
 
 #include "helpfile/help_format.h"
 
-// A model of koru's reference scan over one line, for trying sources out:
-// bytes are added to it a few at a time, and it runs on as far as they
-// decide it, stopping at a brace whose reference they do not close yet.
+// koru's reference scan (scanReferences) over one line, for trying sources
+// out: bytes are added to it a few at a time, and it runs on as far as
+// they decide it, stopping at a brace whose reference they do not close
+// yet.
 struct TReferenceScan {
   static constexpr std::size_t npos = std::string::npos;
 

@@ -6,6 +6,7 @@
 
 #include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
+#include "helpfile/reference_rule.h"
 #include "translate/line_reader.h"
 #include "translate/piece_match.h"
 #include "translate/wraparound_arithmetic.h"
@@ -291,51 +292,48 @@ void bindBlanks(char* text, int first, int count) {
 
 std::size_t extractLinks(char* line, std::size_t length,
                          std::int32_t topicOffset, TLinkList& links) {
-  std::size_t search = 0;
+  // The line, shortened in place, with what was taken out of it for the
+  // places of the references in the source.
+  struct TInPlace {
+    char* text;
+    std::size_t& length;
+    std::int32_t topicOffset;
+    TLinkList& links;
+    TLineEdits& edits;
+
+    std::size_t size() const { return length; }
+    char at(std::size_t index) const { return text[index]; }
+    std::size_t find(char c, std::size_t from, std::size_t to) const {
+      const void* found = std::memchr(text + from, c, to - from);
+      return found == nullptr ? to
+                              : static_cast<std::size_t>(
+                                    static_cast<const char*>(found) - text);
+    }
+    void erase(std::size_t index, std::size_t count) {
+      edits.remove(text, length, static_cast<int>(index),
+                   static_cast<int>(count));
+    }
+    void bindBlanks(std::size_t index, std::size_t count) {
+      ::bindBlanks(text, static_cast<int>(index), static_cast<int>(count));
+    }
+    bool note(std::size_t index, std::size_t span, std::size_t targetIndex,
+              std::size_t targetLength) {
+      const auto p = static_cast<std::int32_t>(index);
+      noteLink(std::string_view(text + targetIndex, targetLength),
+               wrappingAdd(wrappingAdd(topicOffset, paraLength), p + 1),
+               static_cast<int>(span), links,
+               placeInLine(edits.originalIndex(p)));
+      return true;
+    }
+  };
   TLineEdits edits;
-  for (;;) {
-    const auto* open = static_cast<const char*>(
-        std::memchr(line + search, '{', length - search));
-    if (open == nullptr) return length;
-    const int p = static_cast<int>(open - line);
-    if (line[p + 1] == '{') {
-      edits.remove(line, length, p + 1, 1);
-      // The character after the literal brace is passed over.
-      search = static_cast<std::size_t>(p) + 2;
-      if (search > length) return length;
-      continue;
-    }
-    const auto* close = static_cast<const char*>(std::memchr(
-        line + p + 1, '}', length - static_cast<std::size_t>(p) - 1));
-    const TSourcePlace place = placeInLine(edits.originalIndex(p));
-    if (close == nullptr) reportErrorAt(place, "Unterminated topic reference.");
-    const char* body = line + p + 1;
-    const int bodyLength = static_cast<int>(close - body);
-    const std::int32_t position =
-        wrappingAdd(wrappingAdd(topicOffset, paraLength), p + 1);
-    const auto* colon = static_cast<const char*>(
-        std::memchr(body, ':', static_cast<std::size_t>(bodyLength)));
-    int textLength = bodyLength;
-    if (colon != nullptr) {
-      textLength = static_cast<int>(colon - body);
-      noteLink(std::string_view(colon + 1, static_cast<std::size_t>(
-                                               bodyLength - textLength - 1)),
-               position, textLength, links, place);
-      edits.remove(line, length, p + 1 + textLength, bodyLength - textLength);
-    } else {
-      noteLink(std::string_view(body, static_cast<std::size_t>(bodyLength)),
-               position, bodyLength, links, place);
-    }
-    bindBlanks(line, p + 1, textLength);
-    edits.remove(line, length, p + 1 + textLength, 1);
-    edits.remove(line, length, p, 1);
-    // The search resumes on the last character of the link text, not after
-    // it, as sources have always been read: a "{" that ends a link text
-    // opens a reference of its own ("{a{}" leaves "a{" and is then
-    // unterminated). An empty link text resumes just before it.
-    search = static_cast<std::size_t>(
-        p + textLength - 1 < 0 ? 0 : p + textLength - 1);
-  }
+  TInPlace inPlace{line, length, topicOffset, links, edits};
+  std::size_t search = 0;
+  std::size_t brace = 0;
+  if (scanReferences(inPlace, search, brace) == TScanEnd::unterminated)
+    reportErrorAt(placeInLine(edits.originalIndex(static_cast<int>(brace))),
+                  "Unterminated topic reference.");
+  return length;
 }
 
 std::size_t copyExtractingLinks(std::string_view line, const char* readable,

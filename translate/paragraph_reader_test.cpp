@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/diagnostics.h"
+#include "helpfile/reference_rule.h"
 #include "testkit/testkit.h"
 #include "translate/line_reader.h"
 
@@ -100,16 +101,17 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
 // The copying reader takes the lines it cannot read alone back from the
 // links it noted: lines of braces, colons and blanks in every order, with
 // closing braces enough at the end that no reference is unterminated, come
-// out of both readers alike, with the places of their links.
+// out of both readers alike, with the places of their links, and as the
+// rule reads them plainly (scanLine).
 // Short lines thick with braces, and long ones whose stretches of text and
 // reference bodies run over the sixteen bytes searched at a time.
 TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
   std::mt19937 random(12);
-  const std::string alphabets[] = {"{{{}}: ab", "{}:abcdefgh ijklmnop"};
-  for (int round = 0; round < 10000; ++round) {
+  const std::string alphabets[] = {"{{{}}: ab\xff", "{}:abcdefgh ijklmnop"};
+  for (int round = 0; round < 20000; ++round) {
     const std::string& alphabet = alphabets[round % 2];
     std::string line;
-    const int size = static_cast<int>(random() % (round % 2 == 0 ? 24 : 120));
+    const int size = static_cast<int>(random() % (round % 2 == 0 ? 24 : 200));
     for (int i = 0; i < size; ++i) line += alphabet[random() % alphabet.size()];
     line.append(
         static_cast<std::size_t>(std::count(line.begin(), line.end(), '{')),
@@ -132,6 +134,13 @@ TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
       EXPECT_EQ(copied.noteAt(i)->place.column,
                 extracted.noteAt(i)->place.column)
           << line;
+    const TScannedLine plain = scanLine(line);
+    EXPECT_EQ(plain.text, std::string(inPlace, length)) << line;
+    std::vector<Note> notes{{"before", 1, 1}};
+    for (const TScannedReference& r : plain.references)
+      notes.push_back({r.target, 7 + 3 + static_cast<int>(r.index) + 1,
+                       static_cast<int>(r.span)});
+    EXPECT_EQ(notesOf(extracted), notes) << line;
   }
 }
 
