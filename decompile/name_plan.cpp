@@ -229,7 +229,75 @@ void TNamePlan::placeNames() {
   spares = unplaced;
   for (const std::int32_t offset : records)
     placed.push_back(naturalNames(offset, sparesGiven));
-  fitHeaders(true);
+  if (fitHeaders(true)) return;
+  const std::vector<std::vector<TNamedContext>> tried = placed;
+  for (const bool shortestStays : {true, false}) {
+    for (const bool hopeful : {false, true}) {
+      if (packNames(shortestStays, hopeful) && fitHeaders(true)) return;
+    }
+  }
+  placed = tried;  // headerLine says which header does not fit
+}
+
+// Fills the topics from the last one back, each up to a line: first with
+// one name of every number the index gives it (the shortest, or the
+// longest), then with the longest names left that may stand there, which
+// are any whose numbers the index gives to it or a later topic. What is
+// left can still go to any topic before, so filling each as far as it goes
+// leaves the least for them. The number before a header is not known yet:
+// it is taken to give none of the header's numbers, or, `hopeful`, the one
+// that shortens it most, for the topic before to give by ending on the
+// name before it. False when names are left over.
+bool TNamePlan::packNames(bool shortestStays, bool hopeful) {
+  std::vector<std::vector<int>> reachingHere(records.size());
+  for (std::size_t c = 0; c < byContext.size(); ++c)
+    if (contextOffsets[c] >= 0 && !byContext[c].empty())
+      reachingHere[reachingTopic(static_cast<int>(c))].push_back(
+          static_cast<int>(c));
+  const auto longer = [](const TNamedContext& a, const TNamedContext& b) {
+    return a.name.size() != b.name.size() ? a.name.size() > b.name.size()
+                                          : a.name < b.name;
+  };
+  const std::vector<TNamedContext> none;
+  const auto length = [&](const std::vector<TNamedContext>& names) {
+    std::int64_t unknown = -2;
+    std::size_t shortest = headerFor(names, unknown, none).size();
+    for (const TNamedContext& name : names) {
+      if (!hopeful) break;
+      std::int64_t given = name.context - 1;
+      shortest = std::min(shortest, headerFor(names, given, none).size());
+    }
+    return shortest;
+  };
+  std::vector<TNamedContext> left;
+  placed.assign(records.size(), {});
+  for (std::size_t t = records.size(); t-- > 0;) {
+    std::vector<TNamedContext>& names = placed[t];
+    for (const int context : reachingHere[t]) {
+      std::vector<TNamedContext> all;
+      for (const std::string& name :
+           byContext[static_cast<std::size_t>(context)])
+        all.push_back({name, context});
+      std::sort(all.begin(), all.end(), longer);
+      if (shortestStays) std::reverse(all.begin(), all.end());
+      names.push_back(all.front());
+      left.insert(left.end(), all.begin() + 1, all.end());
+    }
+    std::sort(names.begin(), names.end(), headerOrder);
+    std::sort(left.begin(), left.end(), longer);
+    for (auto name = left.begin(); name != left.end();) {
+      const auto inserted = names.insert(
+          std::upper_bound(names.begin(), names.end(), *name, headerOrder),
+          *name);
+      if (length(names) <= lineLimit) {
+        name = left.erase(name);
+      } else {
+        names.erase(inserted);
+        ++name;
+      }
+    }
+  }
+  return left.empty();
 }
 
 std::size_t TNamePlan::reachingTopic(int context) const {
@@ -252,8 +320,9 @@ bool TNamePlan::movable(std::size_t topic, const TNamedContext& name) const {
 
 // Moves names of a header too long for a line to earlier topics, and with
 // `later` to later ones too, up to the one the index gives the name's
-// number: its own names, or those of the topic before it, whose last
-// number decides whether its first one needs "=N". It takes the first
+// number, or swaps them there with other names of their numbers: its own
+// names, or those of the topic before it, whose last number decides
+// whether its first one needs "=N". It takes the first
 // move that lets the header fit, or else the one that shortens it most,
 // while the other headers it changes still fit. Each move fits the first
 // header too long, or shortens it, so this ends. True when every header
@@ -273,13 +342,41 @@ bool TNamePlan::fitHeaders(bool later) {
     if (t == placed.size()) return true;
     std::int64_t scratch = before[t];
     std::size_t shortest = header(t, scratch).size();
+    // A name that leaves `from` for `to`, or with `swap`, one there of its
+    // number that comes back in its place.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
     struct TMove {
-      std::size_t from, name, to;
-    } best{t, 0, t};
+      std::size_t from, name, to, swap;
+    } best{t, 0, t, none};
     bool fits = false;
+    const auto insertSorted = [](std::vector<TNamedContext>& names,
+                                 const TNamedContext& name) {
+      return names.insert(
+          std::upper_bound(names.begin(), names.end(), name, headerOrder),
+          name);
+    };
+    // Weighs the change made to the topics from `from` and `to`.
+    const auto weigh = [&](const TMove& move) {
+      std::int64_t c = before[std::min(move.to, move.from)];
+      std::size_t length = 0;
+      for (std::size_t i = std::min(move.to, move.from);
+           i <= std::max(move.to, t); ++i) {
+        const std::size_t size = header(i, c).size();
+        if (i == t)
+          length = size;
+        else if (size > lineLimit)
+          return;
+      }
+      if (length < shortest) {
+        shortest = length;
+        best = move;
+        fits = length <= lineLimit;
+      }
+    };
     for (std::size_t from = t; from + 2 > t && !fits; --from) {
       for (std::size_t k = 0; k < placed[from].size() && !fits; ++k) {
-        if (!movable(from, placed[from][k])) continue;
+        const bool moves = movable(from, placed[from][k]);
+        if (!moves && !later) continue;
         const TNamedContext name = placed[from][k];
         const auto place =
             placed[from].begin() + static_cast<std::ptrdiff_t>(k);
@@ -294,26 +391,24 @@ bool TNamePlan::fitHeaders(bool later) {
         for (const std::size_t u : targets) {
           if (fits) break;
           std::vector<TNamedContext>& target = placed[u];
-          const auto inserted = target.insert(
-              std::upper_bound(target.begin(), target.end(), name, headerOrder),
-              name);
-          std::int64_t c = before[std::min(u, from)];
-          bool between = true;
-          std::size_t length = 0;
-          for (std::size_t i = std::min(u, from);
-               i <= std::max(u, t) && between; ++i) {
-            const std::size_t size = header(i, c).size();
-            if (i == t)
-              length = size;
-            else
-              between = size <= lineLimit;
+          if (moves) {
+            const auto inserted = insertSorted(target, name);
+            weigh({from, k, u, none});
+            target.erase(inserted);
           }
-          if (between && length < shortest) {
-            shortest = length;
-            best = {from, k, u};
-            fits = length <= lineLimit;
+          // The topic the index gives a number keeps one of its names,
+          // not necessarily the first.
+          for (std::size_t j = 0; later && !fits && j < target.size(); ++j) {
+            if (target[j].context != name.context) continue;
+            const TNamedContext other = target[j];
+            target.erase(target.begin() + static_cast<std::ptrdiff_t>(j));
+            const auto inserted = insertSorted(target, name);
+            const auto back = insertSorted(placed[from], other);
+            weigh({from, k, u, j});
+            placed[from].erase(back);
+            target.erase(inserted);
+            insertSorted(target, other);
           }
-          target.erase(inserted);
         }
         placed[from].insert(
             placed[from].begin() + static_cast<std::ptrdiff_t>(k), name);
@@ -325,9 +420,12 @@ bool TNamePlan::fitHeaders(bool later) {
     const TNamedContext name = source[best.name];
     source.erase(source.begin() + static_cast<std::ptrdiff_t>(best.name));
     std::vector<TNamedContext>& target = placed[best.to];
-    target.insert(
-        std::upper_bound(target.begin(), target.end(), name, headerOrder),
-        name);
+    if (best.swap != none) {
+      const TNamedContext other = target[best.swap];
+      target.erase(target.begin() + static_cast<std::ptrdiff_t>(best.swap));
+      insertSorted(source, other);
+    }
+    insertSorted(target, name);
     start = std::min(best.to, best.from);
   }
 }

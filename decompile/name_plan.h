@@ -96,6 +96,7 @@ class TNamePlan : public TTargetNames {
   std::size_t reachingTopic(int context) const;
   std::string header(std::size_t topic, std::int64_t& c) const;
   bool fitHeaders(bool later);
+  bool packNames(bool shortestStays, bool hopeful);
 };
 
 // True when a header can define the name: one run of letters, digits and

@@ -149,6 +149,16 @@ const TSourceCase headerCases[] = {
      ".topic+," + longName + "xx\n"},
     {"a number 0 written as nothing at the end of a full header",
      ".topic " + longName + "xx=\n"},
+    {"the topic the index gives a number keeping its short name, not the "
+     "first",
+     ".topic " + std::string(200, '0') + "=3\n.topic z=3," +
+         std::string(200, '1') + "\n"},
+    {"names that fit only where each move alone makes another header too "
+     "long",
+     ".topic " + std::string(200, '3') + "," + std::string(30, 'c') +
+         ",ss=10\n.topic 9=3," + std::string(240, 't') + "=10\n.topic " +
+         std::string(120, 'j') + "=10," + std::string(100, 'x') +
+         "=5\n.topic " + std::string(240, 'b') + "\n"},
     {"a number's names that fit only spread over the topics before its "
      "last",
      ".topic d,0=3\n.topic 0000000=3\n.topic " + std::string(235, '0') + "=3"},
