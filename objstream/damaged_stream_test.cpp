@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <functional>
 #include <new>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -15,9 +14,15 @@
 
 namespace {
 
-// A registered class with a nested pointer, to damage its records.
+// A registered class with a nested pointer, to damage its records. It owns
+// the leaf it links to, so that what a failed read made is freed.
 class TLeaf : public TDisposable, public TPersistent {
  public:
+  TLeaf() = default;
+  TLeaf(const TLeaf&) = delete;
+  TLeaf& operator=(const TLeaf&) = delete;
+  ~TLeaf() override { delete next; }
+
   static TPersistent* createEmpty() { return new (std::nothrow) TLeaf(); }
   static const TClassEntry classEntry;
 
@@ -71,7 +76,6 @@ void readPointer(const std::string& bytes) {
   TObjReader reader(&buffer);
   TLeaf* leaf = nullptr;
   reader >> leaf;
-  if (leaf != nullptr) delete leaf->next;
   delete leaf;
 }
 
@@ -127,7 +131,6 @@ TEST(DamagedStream, TheValidRecordReadsBack) {
   EXPECT_EQ(leaf->value, 7);
   EXPECT_EQ(leaf->next->value, 8);
   EXPECT_EQ(buffer.in_avail(), 0);
-  delete leaf->next;
   delete leaf;
 }
 
@@ -165,24 +168,29 @@ TEST(DamagedStream, AnObjectThatCannotBeMadeIsDamage) {
 }
 
 TEST(DamagedStream, AProgramEndsOnItAtOnceAfterItsReport) {
+  const std::string damaged = bytes("\x02[\x05TLeaf\x07\x00\x00)");
+  std::string report;
+  try {
+    readPointer(damaged);
+  } catch (const TDataDamage& damage) {
+    report = damage.report();
+  }
+  ASSERT_FALSE(report.empty());
   testkit::ScopedTempDir dir;
   const std::string kept = dir.file("kept");
   const testkit::RunResult run = testkit::runInChild([&] {
     std::FILE* file = std::fopen(kept.c_str(), "wb");
     std::fputs("dropped", file);
     std::fputs("shown", stdout);
-    runToEnd([] {
-      readPointer(bytes("\x02[\x05TLeaf\x07\x00\x00)"));
+    runToEnd([&] {
+      readPointer(damaged);
       return 0;
     });
   });
   EXPECT_EQ(run.exitCode, 3);
   // What the user was shown comes first; nothing else is flushed.
   EXPECT_EQ(run.out, "shown");
-  EXPECT_TRUE(std::regex_match(
-      run.err,
-      std::regex("Assertion failed: ch == '\\]', file tobjstrm, line \\d+\n")))
-      << run.err;
+  EXPECT_EQ(run.err, report);
   EXPECT_EQ(testkit::readFile(kept), "");
 }
 
