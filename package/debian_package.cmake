@@ -1,6 +1,6 @@
 # `cpack -G DEB` in the build folder makes the Debian packages of the
 # install, split as Debian splits a tool with a library: koru (the
-# programs), libkoru-help1 (the shared library) and libkoru-help-dev (what
+# programs), libkoru-help<N> (the shared library) and libkoru-help-dev (what
 # building against it takes). The version is native: the packaging is part
 # of the project, so the changelog is changelog.gz, not changelog.Debian.gz.
 set(CPACK_PACKAGE_NAME koru)
@@ -27,7 +27,6 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-set(library_package libkoru-help${PROJECT_VERSION_MAJOR})
 set(exact_version "(= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME koru)
