@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -53,6 +54,28 @@ TEST(FuzzReplay, CompilerEndsCleanlyOnEveryInput) {
 // A help file reads back (0) or is found damaged (3).
 TEST(FuzzReplay, ReaderEndsCleanlyOnEveryInput) {
   replay("read", READ_FUZZ, {0, 3});
+}
+
+// Damage that the reading path meets outside the reading interface ends the
+// program as the help model's damage always has: its report on standard
+// error, nothing on standard output, status 3.
+TEST(FuzzReplay, DamageEndsTheReaderWithItsReport) {
+  testkit::ScopedTempDir dir;
+  const std::string countPastTheData =
+      testkit::recordStart("THelpTopic") + testkit::le16(0x7000) + "]";
+  testkit::writeFile(dir.file("damaged.hlp"),
+                     testkit::helpFile({countPastTheData}, {{0, 0}}));
+  const testkit::RunResult run =
+      testkit::runProgram(READ_FUZZ, {"damaged.hlp"}, "", dir.path());
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.out, "");
+  const std::string start =
+      "Assertion failed: paragraphs fit the data, file help_topic, line ";
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find_first_not_of("0123456789", start.size()),
+            run.err.size() - 1)
+      << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
 }
 
 // Whatever the bytes and however little memory there is, only THelpError
