@@ -170,7 +170,7 @@ std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
 
 std::string symbolFileBeside(const std::string& helpFile) {
   std::filesystem::path beside(helpFile);
-  const std::string upper = beside.replace_extension(".H").string();
+  std::string upper = beside.replace_extension(".H").string();
   if (pathExists(upper)) return upper;
   const std::string lower = beside.replace_extension(".h").string();
   return pathExists(lower) ? lower : upper;
