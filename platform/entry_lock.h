@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // An exclusive lock on a file or folder, taken through the entry's own
@@ -18,7 +19,7 @@ class TEntryLock {
   // Locks the entry; when another holds it, calls onWait once (when given)
   // and waits until it is free.
   static TEntryLock waitFor(const std::string& name,
-                            void (*onWait)(const std::string& name) = nullptr);
+                            const std::function<void()>& onWait = {});
   // Locks the entry only when nobody holds it now.
   static TEntryLock tryFor(const std::string& name);
 

@@ -30,12 +30,12 @@ int lockOnce(int fd, int how) {
 }  // namespace
 
 TEntryLock TEntryLock::waitFor(const std::string& name,
-                               void (*onWait)(const std::string& name)) {
+                               const std::function<void()>& onWait) {
   const int fd = openForLocking(name);
   if (fd < 0) return TEntryLock(-1, TState::unavailable);
   if (lockOnce(fd, LOCK_EX | LOCK_NB) == 0) return TEntryLock(fd, TState::held);
   if (errno == EWOULDBLOCK) {
-    if (onWait != nullptr) onWait(name);
+    if (onWait) onWait();
     if (lockOnce(fd, LOCK_EX) == 0) return TEntryLock(fd, TState::held);
   }
   close(fd);

@@ -122,11 +122,6 @@ bool removeLeftSite(const std::string& folder) {
   return removeTree(folder);
 }
 
-void sayWaiting(const std::string& folder) {
-  std::fprintf(stderr, "koru-view: waiting for another export into %s\n",
-               folder.c_str());
-}
-
 std::string folderOf(const std::string& target) {
   const std::string parent = fs::path(target).parent_path().string();
   return parent.empty() ? "." : parent;
@@ -264,7 +259,11 @@ void THtmlSiteFolder::moveEntries(const std::vector<std::string>& names,
 
 std::string THtmlSiteFolder::commit() {
   writeMarker(true);
-  const TEntryLock turn = TEntryLock::waitFor(folderOf(target_), sayWaiting);
+  const TEntryLock turn = TEntryLock::waitFor(folderOf(target_), [this] {
+    std::fprintf(stderr,
+                 "koru-view: %s: waiting for another export into its folder\n",
+                 target_.c_str());
+  });
   // Looked at again: the target may have changed while the site was
   // written.
   checkTarget();
