@@ -14,6 +14,7 @@
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
 #include "platform/signal_cleanup.h"
+#include "util/control_escape.h"
 #include "viewer/html_names.h"
 
 namespace {
@@ -262,7 +263,7 @@ std::string THtmlSiteFolder::commit() {
   const TEntryLock turn = TEntryLock::waitFor(folderOf(target_), [this] {
     std::fprintf(stderr,
                  "koru-view: %s: waiting for another export into its folder\n",
-                 target_.c_str());
+                 escapeControls(target_, TStrayC1::escaped).c_str());
   });
   // Looked at again: the target may have changed while the site was
   // written.
