@@ -114,10 +114,15 @@ TEST(HtmlBrowser, ContentsPageListsEveryTopic) {
   EXPECT_NE(dom.find("<title>Layout &amp; more</title>"), std::string::npos);
   EXPECT_NE(dom.find("<ol class=\"contents\">\n"
                      "<li><a href=\"Layout.html\">Layout</a></li>\n"
-                     "<li><a href=\"Two.html\">Two</a></li>\n</ol>"),
+                     "<li><a href=\"Two.html\">Back to Layout.</a></li>\n"
+                     "</ol>"),
             std::string::npos)
       << dom;
-  EXPECT_NE(dom.find("<li><a href=\"Layout.html\">Other</a></li>"),
+  // Names with the title of their topic beside them, once.
+  EXPECT_NE(dom.find("<li><a href=\"Layout.html\">Other</a> <span "
+                     "class=\"title\">Layout</span></li>"),
+            std::string::npos);
+  EXPECT_NE(dom.find("<li><a href=\"Layout.html\">Layout</a></li>"),
             std::string::npos);
   // The search script ran and showed its box.
   EXPECT_NE(dom.find("<p id=\"search\"><input"), std::string::npos) << dom;
@@ -130,7 +135,7 @@ TEST(HtmlBrowser, TopicPageAsTheBrowserSeesIt) {
   const std::string dom = browser.dom(site.dir.file("site/Layout.html"));
   SKIP_WITHOUT_BROWSER(dom, browser);
   EXPECT_NE(
-      dom.find("<a rel=\"next\" href=\"Two.html\" title=\"Two\">Next</a>"),
+      dom.find("<a rel=\"next\" href=\"Two.html\">Next: Back to Layout.</a>"),
       std::string::npos)
       << dom;
   EXPECT_NE(dom.find("as in <a href=\"Two.html\">the&nbsp;viewer</a>."),

@@ -128,48 +128,55 @@ TEST(HtmlExport, PagesAsWritten) {
       ".topic C\n"
       "Back.\n");
   ASSERT_EQ(site.exportSite({"--title", "T"}).exitCode, 0);
-  EXPECT_EQ(site.page("A.html"),
-            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, "
-            "initial-scale=1\">\n"
-            "<title>A - T</title>\n"
-            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
-            "<body>\n<header>\n<nav>\n"
-            "<a rel=\"contents\" href=\"index.html\" title=\"T\">Contents</a>\n"
-            "<span class=\"none\">Previous</span>\n"
-            "<a rel=\"next\" href=\"C.html\" title=\"C\">Next</a>\n"
-            "</nav>\n<p class=\"site\">T</p>\n<h1>A</h1>\n</header>\n<main>\n"
-            "<div class=\"w\">See <a href=\"C.html\">x&nbsp;y</a> and "
-            "<span class=\"broken\" title=\"Broken reference: the topic it "
-            "names was never defined\">Missing</span>. </div>\n"
-            "<pre>\n\n fixed\n</pre>\n"
-            "</main>\n</body>\n</html>\n");
-  EXPECT_EQ(site.page("B.html"),
-            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, "
-            "initial-scale=1\">\n"
-            "<meta http-equiv=\"refresh\" content=\"0; url=A.html\">\n"
-            "<title>B</title>\n"
-            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
-            "<body>\n<p><a href=\"A.html\">B</a></p>\n</body>\n</html>\n");
-  EXPECT_EQ(site.page("index.html"),
-            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, "
-            "initial-scale=1\">\n"
-            "<title>T</title>\n"
-            "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
-            "<body>\n<header>\n<h1>T</h1>\n</header>\n"
-            "<p id=\"search\" hidden><input type=\"search\" placeholder=\"Find "
-            "a topic\" aria-label=\"Find a topic\"></p>\n"
-            "<main>\n<h2>Contents</h2>\n<ol class=\"contents\">\n"
-            "<li><a href=\"A.html\">A</a></li>\n"
-            "<li><a href=\"C.html\">C</a></li>\n"
-            "</ol>\n<h2>Names</h2>\n<ul class=\"names\">\n"
-            "<li><a href=\"A.html\">A</a></li>\n"
-            "<li><a href=\"A.html\">B</a></li>\n"
-            "<li><a href=\"C.html\">C</a></li>\n"
-            "</ul>\n</main>\n<script src=\"search.js\"></script>\n"
-            "</body>\n</html>\n");
+  EXPECT_EQ(
+      site.page("A.html"),
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n"
+      "<title>See x y and Missing. - T</title>\n"
+      "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+      "<body>\n<header>\n<nav>\n"
+      "<a rel=\"contents\" href=\"index.html\" title=\"T\">Contents</a>\n"
+      "<span class=\"none\">Previous</span>\n"
+      "<a rel=\"next\" href=\"C.html\">Next: Back.</a>\n"
+      "</nav>\n<p class=\"site\">T</p>\n"
+      "<h1>See <a href=\"C.html\">x&nbsp;y</a> and "
+      "<span class=\"broken\" title=\"Broken reference: the topic it "
+      "names was never defined\">Missing</span>.</h1>\n"
+      "</header>\n<main>\n"
+      "<pre>\n fixed\n</pre>\n"
+      "</main>\n</body>\n</html>\n");
+  EXPECT_EQ(
+      site.page("B.html"),
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n"
+      "<meta http-equiv=\"refresh\" content=\"0; url=A.html\">\n"
+      "<title>B</title>\n"
+      "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+      "<body>\n<p><a href=\"A.html\">B</a></p>\n</body>\n</html>\n");
+  EXPECT_EQ(
+      site.page("index.html"),
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n"
+      "<title>T</title>\n"
+      "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n"
+      "<body>\n<header>\n<h1>T</h1>\n</header>\n"
+      "<p id=\"search\" hidden><input type=\"search\" placeholder=\"Find "
+      "a topic\" aria-label=\"Find a topic\"></p>\n"
+      "<main>\n<h2>Contents</h2>\n<ol class=\"contents\">\n"
+      "<li><a href=\"A.html\">See x y and Missing.</a></li>\n"
+      "<li><a href=\"C.html\">Back.</a></li>\n"
+      "</ol>\n<h2>Names</h2>\n<ul class=\"names\">\n"
+      "<li><a href=\"A.html\">A</a> <span class=\"title\">See x y and "
+      "Missing.</span></li>\n"
+      "<li><a href=\"A.html\">B</a> <span class=\"title\">See x y and "
+      "Missing.</span></li>\n"
+      "<li><a href=\"C.html\">C</a> <span class=\"title\">Back.</span>"
+      "</li>\n"
+      "</ul>\n</main>\n<script src=\"search.js\"></script>\n"
+      "</body>\n</html>\n");
 }
 
 TEST(HtmlExport, TextFromTheFileNeverBecomesMarkup) {
@@ -184,8 +191,7 @@ TEST(HtmlExport, TextFromTheFileNeverBecomesMarkup) {
             std::string::npos);
   const std::string title =
       "&lt;b&gt;&quot;T&quot; &amp; &#39;U&#39;&lt;/b&gt;";
-  EXPECT_NE(editor.find("<title>Editor - " + title + "</title>"),
-            std::string::npos);
+  EXPECT_NE(editor.find(" - " + title + "</title>"), std::string::npos);
   EXPECT_NE(site.page("index.html").find("<h1>" + title + "</h1>"),
             std::string::npos);
   for (const std::string& file : site.files()) {
@@ -253,16 +259,16 @@ TEST(HtmlExport, LinksPastTheFirst64KBOfATopicStayInPlace) {
 }
 
 TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
-  SiteFixture site(".topic A\nTo {B}.\n.topic B\nTo {A}.\n");
+  SiteFixture site(".topic A\n{B}\n\nOn.\n.topic B\n{A}\n");
   std::filesystem::remove(site.dir.file("help.H"));
   ASSERT_EQ(site.exportSite().exitCode, 0);
   EXPECT_EQ(site.files(), (std::set<std::string>{
                               ".koru-view-site", "index.html", "search.js",
                               "style.css", "topic-1.html", "topic-2.html"}));
-  EXPECT_NE(
-      site.page("topic-1.html").find("To <a href=\"topic-2.html\">B</a>."),
-      std::string::npos);
-  EXPECT_NE(site.page("topic-2.html").find("<h1>Topic 2</h1>"),
+  EXPECT_NE(site.page("topic-1.html").find("<a href=\"topic-2.html\">B</a>"),
+            std::string::npos);
+  // Pages go by their place in the file, titles by context number.
+  EXPECT_NE(site.page("topic-2.html").find("<h1>Topic 4</h1>"),
             std::string::npos);
 
   // One that is there but is no symbol file is named.
@@ -386,11 +392,17 @@ TEST(HtmlExport, OptionsOfTheExportOnly) {
         {"--force", "--print", "help.HLP"},
         {"--html"},
         {"--html", "site", "help.HLP", "help.H", "more.H"},
-        {"--html", "site", "--check", "help.HLP"}}) {
+        {"--html", "site", "--check", "help.HLP"},
+        {"--lang", "de", "--print", "help.HLP"},
+        {"--html", "site", "--lang", "en\"><script>", "help.HLP"},
+        {"--html", "site", "--lang", "", "help.HLP"}}) {
     const testkit::RunResult run = site.view(args);
     EXPECT_EQ(run.exitCode, 2) << args[0];
     EXPECT_FALSE(testkit::fileExists(site.dir.file("site")));
   }
+  ASSERT_EQ(site.exportSite({"--lang", "de-CH"}).exitCode, 0);
+  EXPECT_EQ(site.page("A.html").find("<html lang=\"de-CH\">"),
+            std::string("<!DOCTYPE html>\n").size());
   EXPECT_EQ(site.view({"--encoding", "cp437", "--html", "site", "help.HLP",
                        "--title", "T", "--force"})
                 .exitCode,

@@ -38,13 +38,14 @@ int runHtml(const TViewOptions& options) {
   const std::string symbolFile = options.symbolFile.empty()
                                      ? symbolFileBeside(options.helpFile)
                                      : options.symbolFile;
-  const std::vector<std::string> warnings =
-      writeHtmlSite(session.reader(), names, session.decoder(),
-                    {options.outDir,
-                     options.title,
-                     options.force,
-                     {options.helpFile, symbolFile},
-                     options.maxPages});
+  const std::vector<std::string> warnings = writeHtmlSite(
+      session.reader(), names, session.titles(), session.decoder(),
+      {options.outDir,
+       options.title,
+       options.lang,
+       options.force,
+       {options.helpFile, symbolFile},
+       options.maxPages});
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "koru-view: %s\n",
                  escapeControls(warning, TStrayC1::escaped).c_str());

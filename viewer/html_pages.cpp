@@ -35,6 +35,7 @@ pre { margin: 0; overflow-x: auto;
 ol, ul { padding-left: 1.5rem; }
 li { margin: 0.125rem 0; overflow-wrap: anywhere; }
 .names { columns: 14rem; }
+.names .title { color: var(--muted); }
 #search input { font: inherit; width: 100%; max-width: 24rem;
   padding: 0.25rem 0.5rem; box-sizing: border-box; }
 @media (max-width: 32rem) {
@@ -71,9 +72,11 @@ constexpr std::string_view searchScript =
 })();
 )";
 
-void appendHead(std::string& out, std::string_view title,
+void appendHead(std::string& out, std::string_view lang, std::string_view title,
                 std::string_view extra = {}) {
-  out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  appendEscaped(out, lang);
+  out += "\">\n<head>\n<meta charset=\"utf-8\">\n";
   out +=
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n";
@@ -83,8 +86,11 @@ void appendHead(std::string& out, std::string_view title,
   out += "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n";
 }
 
+// The link to the contents, titled by the site's title, or to a neighbour,
+// which the label names.
 void appendLink(std::string& out, const THtmlPageLink& link,
-                std::string_view rel, std::string_view label) {
+                std::string_view rel, std::string_view label,
+                bool named = true) {
   if (link.file.empty()) {
     out += "<span class=\"none\">";
     out += label;
@@ -95,10 +101,16 @@ void appendLink(std::string& out, const THtmlPageLink& link,
   out += rel;
   out += "\" href=\"";
   appendEscaped(out, link.file);
-  out += "\" title=\"";
-  appendEscaped(out, link.title);
+  if (!named) {
+    out += "\" title=\"";
+    appendEscaped(out, link.title);
+  }
   out += "\">";
   out += label;
+  if (named) {
+    out += ": ";
+    appendEscaped(out, link.title);
+  }
   out += "</a>\n";
 }
 
@@ -114,7 +126,13 @@ void appendList(std::string& out, std::string_view tag, std::string_view id,
     appendEscaped(out, page.file);
     out += "\">";
     appendEscaped(out, page.title);
-    out += "</a></li>\n";
+    out += "</a>";
+    if (!page.detail.empty()) {
+      out += " <span class=\"title\">";
+      appendEscaped(out, page.detail);
+      out += "</span>";
+    }
+    out += "</li>\n";
   }
   out += "</";
   out += tag;
@@ -131,23 +149,27 @@ std::string_view htmlSearchScript() {
   return searchScript;
 }
 
-void appendTopicPageStart(std::string& out, std::string_view siteTitle,
-                          std::string_view topicTitle,
+void appendTopicPageStart(std::string& out, std::string_view lang,
+                          std::string_view siteTitle,
+                          std::string_view topicTitle, std::string_view heading,
                           const THtmlPageLink& previous,
                           const THtmlPageLink& next) {
   std::string title(topicTitle);
   title += " - ";
   title += siteTitle;
-  appendHead(out, title);
+  appendHead(out, lang, title);
   out += "<body>\n<header>\n<nav>\n";
-  appendLink(out, {"index.html", std::string(siteTitle)}, "contents",
-             "Contents");
+  appendLink(out, {"index.html", std::string(siteTitle), ""}, "contents",
+             "Contents", false);
   appendLink(out, previous, "prev", "Previous");
   appendLink(out, next, "next", "Next");
   out += "</nav>\n<p class=\"site\">";
   appendEscaped(out, siteTitle);
   out += "</p>\n<h1>";
-  appendEscaped(out, topicTitle);
+  if (heading.empty())
+    appendEscaped(out, topicTitle);
+  else
+    out += heading;
   out += "</h1>\n</header>\n<main>\n";
 }
 
@@ -155,12 +177,13 @@ void appendTopicPageEnd(std::string& out) {
   out += "</main>\n</body>\n</html>\n";
 }
 
-std::string redirectPage(std::string_view name, std::string_view target) {
+std::string redirectPage(std::string_view lang, std::string_view name,
+                         std::string_view target) {
   std::string refresh = "<meta http-equiv=\"refresh\" content=\"0; url=";
   appendEscaped(refresh, target);
   refresh += "\">\n";
   std::string out;
-  appendHead(out, name, refresh);
+  appendHead(out, lang, name, refresh);
   out += "<body>\n<p><a href=\"";
   appendEscaped(out, target);
   out += "\">";
@@ -169,11 +192,11 @@ std::string redirectPage(std::string_view name, std::string_view target) {
   return out;
 }
 
-std::string contentsPage(std::string_view siteTitle,
+std::string contentsPage(std::string_view lang, std::string_view siteTitle,
                          std::span<const THtmlPageLink> topics,
                          std::span<const THtmlPageLink> names) {
   std::string out;
-  appendHead(out, siteTitle);
+  appendHead(out, lang, siteTitle);
   out += "<body>\n<header>\n<h1>";
   appendEscaped(out, siteTitle);
   out += "</h1>\n</header>\n";

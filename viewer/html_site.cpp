@@ -42,9 +42,12 @@ std::string defaultTitle(const std::string& path) {
 class TSiteWriter {
  public:
   TSiteWriter(THelpReader& reader, std::span<const TSymbol> names,
-              const TTextDecoder& decoder, const THtmlSiteRequest& request)
+              const THelpTitles& titles, const TTextDecoder& decoder,
+              const THtmlSiteRequest& request)
       : reader_(reader),
+        titles_(titles),
         decoder_(decoder),
+        lang_(request.lang),
         folder_(request.outDir, request.force, request.inputs),
         pageOfContext_(reader.index().size(), noPage),
         maxUnreachedPages_(request.maxUnreachedPages) {
@@ -61,6 +64,7 @@ class TSiteWriter {
   struct TPage {
     THtmlPageLink link;
     bool written = false;
+    std::size_t titleBytes = 0;  // of a title taken from the first paragraph
   };
 
   std::string utf8(std::string_view bytes) const {
@@ -78,7 +82,12 @@ class TSiteWriter {
   }
   void countUnreached();
   std::uint32_t pageOf(const THelpRecord& record, long ordinal);
-  void appendBody(std::string& out, const THelpTopic& topic) const;
+  // The topic's text; with the length of a title taken from its first
+  // paragraph, the text after the title, and the title's HTML in heading.
+  void appendBody(std::string& out, const THelpTopic& topic,
+                  std::size_t titleBytes = 0,
+                  std::string* heading = nullptr) const;
+  void takeTitle(const THelpRecord& record, std::uint32_t page);
   void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                       std::uint32_t previous, std::uint32_t next);
   void startUnreachedPage();
@@ -89,7 +98,9 @@ class TSiteWriter {
   void writeContents();
 
   THelpReader& reader_;
+  const THelpTitles& titles_;
   const TTextDecoder& decoder_;
+  std::string lang_;
   THtmlSiteFolder folder_;
   std::string title_;
   THtmlFileNames files_;
@@ -145,7 +156,7 @@ void TSiteWriter::nameTopics(std::span<const TSymbol> names) {
               });
     const TSymbol& first = *recordNames.front();
     recordPages.push_back(addPage(
-        position, {files_.claimTopicName(first.name), utf8(first.name)}));
+        position, {files_.claimTopicName(first.name), utf8(first.name), {}}));
   }
   std::size_t record = 0;
   for (const auto& [position, recordNames] : byRecord) {
@@ -194,8 +205,9 @@ void TSiteWriter::countUnreached() {
 std::uint32_t TSiteWriter::pageOf(const THelpRecord& record, long ordinal) {
   const auto found = pageAt_.find(record.offset);
   if (found != pageAt_.end()) return found->second;
-  return addPage(record.offset, {files_.claimOrdinal(ordinal),
-                                 "Topic " + std::to_string(ordinal)});
+  return addPage(
+      record.offset,
+      {files_.claimOrdinal(ordinal), "Topic " + std::to_string(ordinal), {}});
 }
 
 const THtmlPageLink& TSiteWriter::linkOf(std::uint32_t page) const {
@@ -222,24 +234,63 @@ THtmlLink TSiteWriter::referenceOf(const THelpLink& link,
   return html;
 }
 
-void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic) const {
-  std::vector<THtmlParagraph> paragraphs;
-  for (const THelpParagraph* p = topic.firstPara; p != nullptr; p = p->nextPara)
-    paragraphs.push_back({p->wordWrap, p->text()});
+void TSiteWriter::takeTitle(const THelpRecord& record, std::uint32_t page) {
+  const THelpTitle title = titles_.of(*record.topic, record.offset);
+  pages_[page].link.title = utf8(title.text);
+  pages_[page].titleBytes =
+      title.source == TTitleSource::text ? title.text.size() : 0;
+}
+
+void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic,
+                             std::size_t titleBytes,
+                             std::string* heading) const {
   const std::vector<std::int64_t> positions = linkPositions(topic);
   std::vector<THtmlLink> links;
   links.reserve(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i)
     links.push_back(referenceOf(topic.links[i], positions[i]));
+  // A title taken from the first paragraph heads the page, with its
+  // references, and the text goes on after it and the line feed that
+  // follows it.
+  std::int64_t start = 0;
+  if (titleBytes > 0 && heading != nullptr) {
+    const std::string_view first = topic.firstPara->text();
+    const std::size_t begin = first.find_first_not_of('\n');
+    appendInlineText(*heading, first.substr(begin, titleBytes),
+                     static_cast<std::int64_t>(begin), links, decoder_);
+    start = static_cast<std::int64_t>(first.size());
+    const THelpParagraph* second = topic.firstPara->nextPara;
+    if (second != nullptr && second->text().starts_with('\n')) ++start;
+  }
+  std::vector<THtmlParagraph> paragraphs;
+  std::int64_t at = 0;
+  for (const THelpParagraph* p = topic.firstPara; p != nullptr;
+       p = p->nextPara) {
+    const std::string_view text = p->text();
+    const auto skipped = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        start - at, 0, static_cast<std::int64_t>(text.size())));
+    at += static_cast<std::int64_t>(text.size());
+    if (skipped > 0 && skipped == text.size()) continue;
+    paragraphs.push_back({p->wordWrap, text.substr(skipped)});
+  }
+  std::size_t firstBodyLink = 0;
+  while (firstBodyLink < links.size() && links[firstBodyLink].offset < start)
+    ++firstBodyLink;
+  links.erase(links.begin(),
+              links.begin() + static_cast<std::ptrdiff_t>(firstBodyLink));
+  for (THtmlLink& link : links) link.offset -= start;
   appendTopicBody(out, paragraphs, links, decoder_);
 }
 
 void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                                  std::uint32_t previous, std::uint32_t next) {
+  std::string body;
+  std::string heading;
+  appendBody(body, topic, pages_[page].titleBytes, &heading);
   page_.clear();
-  appendTopicPageStart(page_, title_, pages_[page].link.title, linkOf(previous),
-                       linkOf(next));
-  appendBody(page_, topic);
+  appendTopicPageStart(page_, lang_, title_, pages_[page].link.title, heading,
+                       linkOf(previous), linkOf(next));
+  page_ += body;
   appendTopicPageEnd(page_);
   folder_.writeFile(pages_[page].link.file, page_);
   pages_[page].written = true;
@@ -253,11 +304,12 @@ void TSiteWriter::startUnreachedPage() {
   unreachedPage_ = static_cast<std::uint32_t>(pages_.size());
   pages_.push_back(
       {{files_.claimTopicName("unreached"),
-        std::to_string(unreached_) + " topics no index entry reaches"},
+        std::to_string(unreached_) + " topics no index entry reaches",
+        {}},
        true});
   listed_.clear();
-  appendTopicPageStart(listed_, title_, pages_[unreachedPage_].link.title, {},
-                       {});
+  appendTopicPageStart(listed_, lang_, title_,
+                       pages_[unreachedPage_].link.title, {}, {}, {});
   folder_.writeFile(pages_[unreachedPage_].link.file, listed_);
   listed_.clear();
 }
@@ -291,9 +343,13 @@ void TSiteWriter::writeContents() {
                    });
   std::vector<THtmlPageLink> names;
   names.reserve(names_.size());
-  for (const TNameEntry& entry : names_)
-    names.push_back({pages_[entry.page].link.file, utf8(entry.name->name)});
-  folder_.writeFile("index.html", contentsPage(title_, contents, names));
+  for (const TNameEntry& entry : names_) {
+    const THtmlPageLink& page = pages_[entry.page].link;
+    std::string name = utf8(entry.name->name);
+    std::string detail = page.title == name ? std::string() : page.title;
+    names.push_back({page.file, std::move(name), std::move(detail)});
+  }
+  folder_.writeFile("index.html", contentsPage(lang_, title_, contents, names));
   folder_.writeFile("style.css", htmlStylesheet());
   folder_.writeFile("search.js", htmlSearchScript());
 }
@@ -314,6 +370,7 @@ std::vector<std::string> TSiteWriter::write() {
       return;
     }
     const std::uint32_t page = pageOf(record, ordinal);
+    takeTitle(record, page);
     if (pending) {
       writeTopicPage(*pending, pendingPage, previous, page);
       previous = pendingPage;
@@ -330,7 +387,7 @@ std::vector<std::string> TSiteWriter::write() {
   }
   for (const TRedirect& redirect : redirects_)
     folder_.writeFile(redirect.file,
-                      redirectPage(utf8(redirect.name->name),
+                      redirectPage(lang_, utf8(redirect.name->name),
                                    pages_[redirect.page].link.file));
   writeContents();
   std::vector<std::string> warnings;
@@ -351,8 +408,9 @@ std::vector<std::string> TSiteWriter::write() {
 
 std::vector<std::string> writeHtmlSite(THelpReader& reader,
                                        std::span<const TSymbol> names,
+                                       const THelpTitles& titles,
                                        const TTextDecoder& decoder,
                                        const THtmlSiteRequest& request) {
-  TSiteWriter writer(reader, names, decoder, request);
+  TSiteWriter writer(reader, names, titles, decoder, request);
   return writer.write();
 }

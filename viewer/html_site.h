@@ -7,13 +7,15 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/topic_titles.h"
 #include "viewer/text_decoder.h"
 
 // What the site looks like and where it goes.
 struct THtmlSiteRequest {
   std::string outDir;
-  std::string title;   // empty: the help file's name without extension
-  bool force = false;  // replace a folder that is not a koru-view site
+  std::string title;        // empty: the help file's name without extension
+  std::string lang = "en";  // the language of the text, for <html lang>
+  bool force = false;       // replace a folder that is not a koru-view site
   std::vector<std::string> inputs;  // the files the site is made from
   // Past this many topics that no index entry reaches, those are listed on
   // one page instead of a page each.
@@ -23,7 +25,9 @@ struct THtmlSiteRequest {
 // Writes the help file as a static site: one page per topic record in file
 // order, named after the topic's first name (lowest context number, then
 // byte order) from the symbol file's names, or its ordinal ("topic-7.html")
-// when it has no name, a page per further name that leads to the topic's page,
+// when it has no name, and headed by its title (a title taken from the first
+// paragraph is not shown again below it); a page per further name that leads
+// to the topic's page,
 // "index.html" with the contents and the names in alphabetical order, the
 // stylesheet and the search script. When more topics than maxUnreachedPages
 // have no index entry, those have no page of their own but are listed, in
@@ -34,5 +38,6 @@ struct THtmlSiteRequest {
 // show.
 std::vector<std::string> writeHtmlSite(THelpReader& reader,
                                        std::span<const TSymbol> names,
+                                       const THelpTitles& titles,
                                        const TTextDecoder& decoder,
                                        const THtmlSiteRequest& request);

@@ -48,8 +48,14 @@ class TBodyWriter {
 
   void paragraph(const THtmlParagraph& paragraph, std::int64_t base,
                  std::span<const THtmlLink> links, std::int64_t& linksEnd);
+  // The text alone, without a block around it.
+  void inlineText(std::string_view text, std::int64_t base,
+                  std::span<const THtmlLink> links);
 
  private:
+  // Takes the text that begins at `base` and the links that reach it.
+  std::int64_t take(std::string_view text, std::int64_t base,
+                    std::span<const THtmlLink> links, std::int64_t& linksEnd);
   void emit(std::int64_t from, std::int64_t to);
   void emitPlain(std::int64_t from, std::int64_t to);
   void emitLink(const TLinkRange& range, std::int64_t from, std::int64_t to);
@@ -67,10 +73,10 @@ class TBodyWriter {
   std::string decoded_;
 };
 
-void TBodyWriter::paragraph(const THtmlParagraph& paragraph, std::int64_t base,
-                            std::span<const THtmlLink> links,
-                            std::int64_t& linksEnd) {
-  text_ = paragraph.text;
+std::int64_t TBodyWriter::take(std::string_view text, std::int64_t base,
+                               std::span<const THtmlLink> links,
+                               std::int64_t& linksEnd) {
+  text_ = text;
   base_ = base;
   const std::int64_t end = base + static_cast<std::int64_t>(text_.size());
   ranges_.clear();
@@ -83,6 +89,19 @@ void TBodyWriter::paragraph(const THtmlParagraph& paragraph, std::int64_t base,
     ranges_.push_back({begin, stop, &link});
     linksEnd = stop;
   }
+  return end;
+}
+
+void TBodyWriter::inlineText(std::string_view text, std::int64_t base,
+                             std::span<const THtmlLink> links) {
+  std::int64_t linksEnd = 0;
+  emit(base, take(text, base, links, linksEnd));
+}
+
+void TBodyWriter::paragraph(const THtmlParagraph& paragraph, std::int64_t base,
+                            std::span<const THtmlLink> links,
+                            std::int64_t& linksEnd) {
+  const std::int64_t end = take(paragraph.text, base, links, linksEnd);
   if (paragraph.wordWrap) {
     out_ += "<div class=\"w\">";
     emitWords(base, end);
@@ -269,4 +288,10 @@ void appendTopicBody(std::string& out,
                      linksEnd);
     base = end;
   }
+}
+
+void appendInlineText(std::string& out, std::string_view text,
+                      std::int64_t base, std::span<const THtmlLink> links,
+                      const TTextDecoder& decoder) {
+  TBodyWriter(out, decoder).inlineText(text, base, links);
 }

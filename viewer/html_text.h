@@ -46,3 +46,10 @@ void appendTopicBody(std::string& out,
                      std::span<const THtmlParagraph> paragraphs,
                      std::span<const THtmlLink> links,
                      const TTextDecoder& decoder);
+
+// Appends text of one line that begins at `base` in the topic text, its
+// references as links and without a block around it: a heading made of a
+// topic's first line. The links are those of the topic, in text order.
+void appendInlineText(std::string& out, std::string_view text,
+                      std::int64_t base, std::span<const THtmlLink> links,
+                      const TTextDecoder& decoder);

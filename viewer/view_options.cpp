@@ -1,5 +1,7 @@
 #include "viewer/view_options.h"
 
+#include <algorithm>
+
 #include "util/command_line.h"
 
 namespace {
@@ -19,14 +21,28 @@ void requireMode(bool given, const TViewOptions& options, TViewMode mode,
   }
 }
 
+// A language tag: letters and digits in pieces separated by "-" ("en",
+// "de-CH", "zh-Hant-TW").
+bool isLanguageTag(const std::string& tag) {
+  if (tag.empty() || tag.size() > 35 || tag.front() == '-' ||
+      tag.back() == '-' || tag.find("--") != std::string::npos)
+    return false;
+  return std::all_of(tag.begin(), tag.end(), [](char c) {
+    return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+  });
+}
+
 void checkCombination(TViewOptions& options, std::vector<std::string>& names,
-                      bool widthGiven, bool titleGiven, bool maxPagesGiven) {
+                      bool widthGiven, bool titleGiven, bool maxPagesGiven,
+                      bool langGiven) {
   requireMode(options.json, options, TViewMode::dump, "--json", "--dump");
   requireMode(options.strict, options, TViewMode::check, "--strict", "--check");
   requireMode(options.plain, options, TViewMode::print, "--plain", "--print");
   requireMode(options.all, options, TViewMode::print, "--all", "--print");
   requireMode(widthGiven, options, TViewMode::print, "--width", "--print");
   requireMode(titleGiven, options, TViewMode::html, "--title", "--html");
+  requireMode(langGiven, options, TViewMode::html, "--lang", "--html");
   requireMode(options.force, options, TViewMode::html, "--force", "--html");
   requireMode(maxPagesGiven, options, TViewMode::html, "--max-pages", "--html");
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
@@ -76,6 +92,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   bool widthGiven = false;
   bool titleGiven = false;
   bool maxPagesGiven = false;
+  bool langGiven = false;
   TCommandLine line;
   const auto mode = [&](TViewMode m, const char* name) {
     return [&options, m, name] { setMode(options, m, name); };
@@ -98,6 +115,13 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   line.value('\0', "title", [&](const std::string& title) {
     options.title = title;
     titleGiven = true;
+  });
+  line.value('\0', "lang", [&](const std::string& tag) {
+    if (!isLanguageTag(tag))
+      throw TUsageError(
+          "--lang needs a language tag such as en or de-CH, not '" + tag + "'");
+    options.lang = tag;
+    langGiven = true;
   });
   line.flag('\0', "force", options.force);
   line.number('\0', "max-pages", 0, 1000000, [&](int pages) {
@@ -131,7 +155,8 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return options;
   }
-  checkCombination(options, names, widthGiven, titleGiven, maxPagesGiven);
+  checkCombination(options, names, widthGiven, titleGiven, maxPagesGiven,
+                   langGiven);
   return options;
 }
 
@@ -142,9 +167,9 @@ std::string viewUsage() {
          "                 FILE.HLP [TOPIC...]\n"
          "       koru-view --dump [--json] FILE.HLP\n"
          "       koru-view --check [--strict] FILE.HLP [FILE.H]\n"
-         "       koru-view --html OUTDIR [--title TEXT] [--force] [--max-pages "
-         "N]\n"
-         "                 FILE.HLP [FILE.H]\n"
+         "       koru-view --html OUTDIR [--title TEXT] [--lang TAG] "
+         "[--force]\n"
+         "                 [--max-pages N] FILE.HLP [FILE.H]\n"
          "\n"
          "Shows, prints, dumps or checks a help file compiled by koru. A "
          "TOPIC is a\n"
@@ -174,6 +199,7 @@ std::string viewUsage() {
          "  --title TEXT     (--html) the site's title (default: the help "
          "file's\n"
          "                   name)\n"
+         "  --lang TAG       (--html) the language of the text (default: en)\n"
          "  --force          (--html) replace OUTDIR even when it is not a "
          "site\n"
          "                   koru-view wrote\n"

@@ -30,6 +30,7 @@ struct TViewOptions {
   std::string encoding = "utf-8";   // --encoding
   std::string outDir;               // --html: the site's folder
   std::string title;                // --title, or empty
+  std::string lang = "en";          // --lang
   bool force = false;               // --force
   long maxPages = 1000;             // --max-pages
 };
