@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decompile/reference_scan.h"
+#include "translate/compilation.h"
 #include "translate/line_reader.h"
 #include "translate/paragraph_reader.h"
 #include "translate/source_stream.h"
@@ -71,7 +72,7 @@ std::string writeParagraph(const TParagraph& p, bool& refused) {
 TParagraph readBack(const std::string& source) {
   TFakeNames names;
   TSourceStream stream(source);
-  resetLineReader();
+  const TCompilation compilation;
   TLinkList links;
   std::int32_t offset = 0;
   TParagraph result;

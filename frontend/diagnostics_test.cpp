@@ -7,8 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "testkit/testkit.h"
-
 namespace {
 
 // Everything written to standard output (or another stream) while `action`
@@ -31,74 +29,53 @@ std::string capturedOutput(const std::function<void()>& action,
   return text;
 }
 
-class Diagnostics : public testing::Test {
- protected:
-  void TearDown() override {
-    helpFileName.clear();
-    lineNumber = 0;
-    diagnosticsForm = TDiagnosticsForm::classic;
-    sourceFileName.clear();
-  }
-};
-
 struct Case {
-  std::int32_t line;
+  std::int32_t counter;
   const char* fileName;
-  const char* kind;
+  TSeverity severity;
   const char* text;
   const char* expected;
 };
 
 const Case cases[] = {
-    {12, "DEMO.HLP", "Error", "TOPIC expected",
+    {12, "DEMO.HLP", TSeverity::error, "TOPIC expected",
      "Error: DEMO.HLP(12): TOPIC expected\n"},
-    {1, "DEMO.HLP", "Warning", "w", "Warning: DEMO.HLP(1): w\n"},
-    {2147483647, "d.HLP", "Error", "e", "Error: d.HLP(2147483647): e\n"},
+    {1, "DEMO.HLP", TSeverity::warning, "w", "Warning: DEMO.HLP(1): w\n"},
+    {2147483647, "d.HLP", TSeverity::error, "e",
+     "Error: d.HLP(2147483647): e\n"},
     // No line yet: one blank instead of the parentheses.
-    {0, "DEMO.HLP", "Warning", "w", "Warning: DEMO.HLP w\n"},
-    {-5, "DEMO.HLP", "Error", "e", "Error: DEMO.HLP e\n"},
+    {0, "DEMO.HLP", TSeverity::warning, "w", "Warning: DEMO.HLP w\n"},
+    {-5, "DEMO.HLP", TSeverity::error, "e", "Error: DEMO.HLP e\n"},
     // No help file name yet either: two blanks after the colon.
-    {0, "", "Error", "File DEMO.TXT not found.",
+    {0, "", TSeverity::error, "File DEMO.TXT not found.",
      "Error:  File DEMO.TXT not found.\n"},
 };
 
-TEST_F(Diagnostics, MessageLineFormat) {
+TEST(Diagnostics, TheClassicFormShowsTheCounterOfThePlaceAndNoNotes) {
   for (const Case& c : cases) {
-    lineNumber = c.line;
-    helpFileName = c.fileName;
-    EXPECT_EQ(capturedOutput([&] { emitMessage(c.kind, c.text); }), c.expected);
+    TMessageStyle style;
+    style.helpFileName = c.fileName;
+    const TDiagnostic message{
+        c.severity, c.text, {c.counter, 7, 2}, {{{4, 3, 1}, "gnu only"}}};
+    EXPECT_EQ(capturedOutput([&] { printDiagnostic(style, message); }),
+              c.expected);
   }
 }
 
-TEST_F(Diagnostics, WarningReturns) {
-  helpFileName = "x.HLP";
-  lineNumber = 3;
-  EXPECT_EQ(capturedOutput([] { reportWarning("careful"); }),
-            "Warning: x.HLP(3): careful\n");
-}
-
-TEST_F(Diagnostics, TheClassicFormShowsTheCounterOfThePlace) {
-  helpFileName = "x.HLP";
-  lineNumber = 9;
-  const TSourcePlace place{4, 7, 2};
-  EXPECT_EQ(capturedOutput([&] {
-              reportWarningAt(place, "w");
-              reportNote(place, "only in the gnu form");
-            }),
-            "Warning: x.HLP(4): w\n");
-}
-
-TEST_F(Diagnostics, TheGnuFormNamesSourceLineAndColumnOnStandardError) {
-  diagnosticsForm = TDiagnosticsForm::gnu;
-  sourceFileName = "guide.txt";
-  helpFileName = "guide.HLP";
+TEST(Diagnostics, TheGnuFormNamesSourceLineAndColumnOnStandardError) {
+  TMessageStyle style;
+  style.form = TDiagnosticsForm::gnu;
+  style.sourceFileName = "guide.txt";
+  style.helpFileName = "guide.HLP";
   const std::string err = capturedOutput(
-      [] {
-        const std::string out = capturedOutput([] {
-          emitMessageAt("Error", {4, 7, 2}, "e");
-          reportWarningAt({0, 1, 300}, "w");
-          reportNote({0, 3, 1}, "n");
-          reportWarningAt(placeless(), "nowhere");
+      [&] {
+        const std::string out = capturedOutput([&] {
+          printDiagnostic(style, {TSeverity::error, "e", {4, 7, 2}, {}});
+          printDiagnostic(style, {TSeverity::warning,
+                                  "w",
+                                  {0, 1, 300},
+                                  {{{0, 3, 1}, "n"}, {{0, 0, 0}, "m"}}});
+          printDiagnostic(style, {TSeverity::warning, "nowhere", {}, {}});
         });
         EXPECT_EQ(out, "");
       },
@@ -107,16 +84,8 @@ TEST_F(Diagnostics, TheGnuFormNamesSourceLineAndColumnOnStandardError) {
             "guide.txt:7:2: error: e\n"
             "guide.txt:1:300: warning: w\n"
             "guide.txt:3:1: note: n\n"
+            "koru: note: m\n"
             "koru: warning: nowhere\n");
-}
-
-TEST_F(Diagnostics, ErrorEndsTheProcessWithStatusOne) {
-  const testkit::RunResult run = testkit::runInChild([] {
-    helpFileName = "x.HLP";
-    lineNumber = 3;
-    reportError("boom");
-  });
-  EXPECT_TRUE(testkit::endedWith(run, 1, "Error: x.HLP(3): boom\n"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 #include "util/divide_path.h"
 
 std::string withExtension(const std::string& name, std::string_view extension,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testkit/testkit.h"
+#include "testkit/compile_stop.h"
 
 namespace {
 
@@ -61,10 +61,9 @@ TEST(WithExtension, RefusesToDeriveFromACutPart) {
       {std::string(256, 'n'), ".TXT", keepExtension},
   };
   for (const auto& c : cutParts) {
-    const testkit::RunResult run = testkit::runInChild(
-        [&] { withExtension(c.name, c.extension, c.replace); });
-    EXPECT_TRUE(testkit::endedWith(
-        run, 1, "Error:  File name too long: " + c.name + "\n"));
+    EXPECT_TRUE(testkit::stopsWith(
+        [&] { withExtension(c.name, c.extension, c.replace); },
+        "File name too long: " + c.name, 0));
   }
 }
 

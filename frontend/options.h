@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 #include "translate/symbol_writer.h"
 
 // What the leading options of a command line ask for.

@@ -11,6 +11,7 @@
 #include "koru_version.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "translate/compile_help.h"
 #include "translate/symbol_writer.h"
 
 namespace {
@@ -31,9 +32,10 @@ constexpr char helpExtension[] = ".HLP";
 constexpr char symbolExtension[] = ".H";
 
 // Ends the run with the usage text after what the options asked for.
-[[noreturn]] void settleOptions(const TOptions& options) {
+[[noreturn]] void settleOptions(const TOptions& options,
+                                const TMessageStyle& style) {
   if (!options.error.empty()) {
-    emitMessageAt("Error", placeless(), options.error);
+    printDiagnostic(style, {TSeverity::error, options.error, placeless(), {}});
     std::fputs(usageText, stdout);
     exitProcess(1);
   }
@@ -42,18 +44,17 @@ constexpr char symbolExtension[] = ".H";
   exitProcess(0);
 }
 
-}  // namespace
-
-int koruMain(int argc, char** argv) {
+// The program up to the compile, whose messages are printed in `style`;
+// errors come as a TCompileStop.
+int runProgram(int argc, char** argv, TMessageStyle& style) {
   const TOptions options = parseOptions(argc, argv);
-  diagnosticsForm = options.diagnostics;
-  symbolForm = options.symbolForm;
+  style.form = options.diagnostics;
   if (options.version && options.error.empty() && !options.help) {
     std::printf("koru %s\n", koruVersion);
     exitProcess(0);
   }
   if (!options.quiet) std::fputs(banner, stdout);
-  if (options.help || !options.error.empty()) settleOptions(options);
+  if (options.help || !options.error.empty()) settleOptions(options, style);
   const int names = argc - options.firstName;
   char** name = argv + options.firstName;
   if (names < 1) {
@@ -64,22 +65,35 @@ int koruMain(int argc, char** argv) {
       withExtension(name[0], sourceExtension, keepExtension);
   if (!pathLeadsSomewhere(sourceName))
     reportError("File " + sourceName + " not found.");
-  sourceFileName = sourceName;
-  helpFileName =
+  style.sourceFileName = sourceName;
+  const std::string helpName =
       names > 1 ? withExtension(name[1], helpExtension, keepExtension)
                 : withExtension(sourceName, helpExtension, replaceExtension);
+  style.helpFileName = helpName;
   // Without a third name the symbol file follows the help file, not the
   // source.
-  symbolFileName =
-      names > 2
-          ? withExtension(name[2], symbolExtension, keepExtension)
-          : withExtension(helpFileName, symbolExtension, replaceExtension);
+  const std::string symbolName =
+      names > 2 ? withExtension(name[2], symbolExtension, keepExtension)
+                : withExtension(helpName, symbolExtension, replaceExtension);
   // Asking about a file that is also the source would be asking the wrong
   // question.
-  refuseSharedFiles(sourceName, helpFileName, symbolFileName);
+  refuseSharedFiles(sourceName, helpName, symbolName);
   if (!options.force) {
-    askOverwrite(helpFileName);
-    askOverwrite(symbolFileName);
+    askOverwrite(helpName);
+    askOverwrite(symbolName);
   }
-  return runCompilation(sourceName, helpFileName, symbolFileName);
+  return runCompilation(style, options.symbolForm, sourceName, helpName,
+                        symbolName);
+}
+
+}  // namespace
+
+int koruMain(int argc, char** argv) {
+  TMessageStyle style;
+  try {
+    return runProgram(argc, argv, style);
+  } catch (const TCompileStop& stop) {
+    printDiagnostic(style, stop.message);
+    exitProcess(stop.status);
+  }
 }

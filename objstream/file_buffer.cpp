@@ -14,9 +14,6 @@ constexpr std::size_t defaultAreaSize = std::size_t{256} * 1024;
 // fraction of the time filling it takes.
 constexpr std::size_t behindBlocks = 2;
 
-// The buffers writing in the background.
-TFileBuffer* firstBehind = nullptr;
-
 using traits = std::streambuf::traits_type;
 
 TFileOpenRequest requestFor(int mode, int protection) {
@@ -105,6 +102,19 @@ bool TFileBuffer::close() {
   return flushed && closed;
 }
 
+void TFileBuffer::abandon() {
+  if (!isOpen()) return;
+  failureHandler = nullptr;
+  layer = nullptr;
+  laidBegin = laidEnd = areaEnd = nullptr;
+  overflowBlock = overflowEnd = nullptr;
+  // The area may be one of the writer's blocks.
+  setp(nullptr, nullptr);
+  stopWritingBehind();
+  fileHandleClose(fd);
+  reset();
+}
+
 bool TFileBuffer::writeInBackground() {
   if (behind || !isOpen() || !canWrite || appending || !canSeek) return false;
   // The caller's area stays the caller's: the blocks are the writer's own.
@@ -119,9 +129,6 @@ bool TFileBuffer::writeInBackground() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  nextBehind = firstBehind;
-  if (firstBehind != nullptr) firstBehind->previousBehind = this;
-  firstBehind = this;
   return true;
 }
 
@@ -129,10 +136,6 @@ bool TFileBuffer::stopWritingBehind() {
   if (!behind) return true;
   const bool written = settleWrites();
   behind.reset();
-  if (previousBehind != nullptr) previousBehind->nextBehind = nextBehind;
-  if (nextBehind != nullptr) nextBehind->previousBehind = previousBehind;
-  if (firstBehind == this) firstBehind = nextBehind;
-  nextBehind = previousBehind = nullptr;
   return written;
 }
 
@@ -141,12 +144,6 @@ bool TFileBuffer::settleWrites() {
     if (const auto refused = behind->settle()) noteWriteFailure(*refused);
   }
   return !failedWrite;
-}
-
-void TFileBuffer::settleAllWrites() {
-  for (TFileBuffer* buffer = firstBehind; buffer != nullptr;
-       buffer = buffer->nextBehind)
-    buffer->settleWrites();
 }
 
 std::int64_t TFileBuffer::fileLength() {

@@ -57,7 +57,7 @@ class TLaidOutput {
 // to a writer thread at those same points instead and goes on in another
 // one; a refused write is then told at the next point where the file's
 // state counts: a read, a seek to the end, bytesRemaining, fileLength,
-// sync, settleWrites, close, or settleAllWrites.
+// sync, settleWrites or close.
 //
 // Without a file, or on a side the file was not opened for, writes are
 // dropped and reads meet end of data at once.
@@ -96,6 +96,10 @@ class TFileBuffer : public std::streambuf {
   // Writes out pending output and closes the file; false when there was no
   // file or the system reported an error.
   bool close();
+  // Closes the file without the output still in the area (or laid there):
+  // the file keeps what was handed over to the system before, as when the
+  // program ends in the middle of its work. Nothing is told.
+  void abandon();
 
   // Whether a file is open.
   bool isOpen() const { return fd != invalidFileHandle; }
@@ -127,12 +131,10 @@ class TFileBuffer : public std::streambuf {
   // can be started. The buffer is then used from one thread only.
   bool writeInBackground();
   // Waits until the output handed over is written and tells a refusal
-  // found; false when a write was refused.
+  // found; false when a write was refused. A program calls it before it
+  // tells the user anything, so that a refused write is told before what
+  // the program did after it.
   bool settleWrites();
-  // Settles every buffer that writes in the background; a program calls it
-  // before it tells the user anything, so that a refused write is told
-  // before what the program did after it.
-  static void settleAllWrites();
   // Output laid out in place, so that a large record is not first made
   // elsewhere and then copied into the area: beginLaying starts the put
   // area if need be and begins the laying `gap` bytes past the position,
@@ -257,9 +259,6 @@ class TFileBuffer : public std::streambuf {
   TWriteMoment momentOf = nullptr;
   bool failedWrite = false;
 
-  // The writer thread when writing in the background, and the buffers
-  // that do, linked for settleAllWrites.
+  // The writer thread when writing in the background.
   std::unique_ptr<TWriteBehind> behind;
-  TFileBuffer* nextBehind = nullptr;
-  TFileBuffer* previousBehind = nullptr;
 };

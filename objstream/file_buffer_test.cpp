@@ -492,7 +492,6 @@ TEST(FileBuffer, RefusedWritesInTheBackgroundAreToldWithTheirMoment) {
   // Each point that settles, and what it gives.
   const std::pair<const char*, std::function<void(TFileBuffer&)>> points[] = {
       {"settleWrites", [](TFileBuffer& b) { EXPECT_FALSE(b.settleWrites()); }},
-      {"settleAllWrites", [](TFileBuffer&) { TFileBuffer::settleAllWrites(); }},
       {"sync", [](TFileBuffer& b) { EXPECT_EQ(b.pubsync(), -1); }},
       {"fileLength", [](TFileBuffer& b) { b.fileLength(); }},
       {"close", [](TFileBuffer& b) { EXPECT_FALSE(b.close()); }},

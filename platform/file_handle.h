@@ -42,6 +42,15 @@ enum class TFileOrigin { begin, current, end };
 // the handle, or invalidFileHandle.
 TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request);
 
+// A file without a name that lives in memory, open for reading and writing
+// and seekable, gone once its handle is closed; invalidFileHandle when the
+// system cannot make one.
+TFileHandle fileHandleInMemory();
+
+// A second handle to the open file, sharing its position, so that the file
+// outlives the closing of the first; invalidFileHandle on failure.
+TFileHandle fileHandleDuplicate(TFileHandle handle);
+
 // Reads at most n bytes: the count read, 0 at end of file, -1 on error.
 std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n);
 

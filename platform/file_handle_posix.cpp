@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,16 @@ bool clearNonBlocking(int fd) {
 }
 
 }  // namespace
+
+TFileHandle fileHandleInMemory() {
+  const int fd = memfd_create("koru", MFD_CLOEXEC);
+  return fd < 0 ? invalidFileHandle : fd;
+}
+
+TFileHandle fileHandleDuplicate(TFileHandle handle) {
+  const int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? invalidFileHandle : fd;
+}
 
 TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request) {
   // The umask takes away what the user does not grant.

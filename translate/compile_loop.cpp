@@ -2,13 +2,15 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
 #include "platform/ending_error.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 #include "translate/line_reader.h"
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
@@ -19,56 +21,6 @@
 #include "translate/topic_draft.h"
 
 namespace {
-
-// For each context number given to a topic so far, the name that took it
-// last; in blocks, so that only the numbers in use take memory.
-class TContextOwners {
- public:
-  const TNameEntry*& operator[](std::uint16_t context) {
-    std::unique_ptr<const TNameEntry*[]>& block = blocks[context / blockSize];
-    if (!block) block = std::make_unique<const TNameEntry*[]>(blockSize);
-    return block[context % blockSize];
-  }
-  void clear() {
-    for (auto& block : blocks) block.reset();
-  }
-
- private:
-  static constexpr std::size_t blockSize = 1024;
-  std::unique_ptr<const TNameEntry*[]> blocks[65536 / blockSize];
-};
-TContextOwners contextOwners;
-
-// The position of the topic each context number was given to last, handed
-// to the store's index once all topics are in. The index grows its table
-// ten slots at a time, copying it each time: per topic, that made the
-// copying grow with the square of the topics (about 70 MB moved for the
-// 11,000 topics of the 100 MB bench source). Given the highest number
-// first, it makes its table once, with the same slots and values.
-class TContextPositions {
- public:
-  void note(std::uint16_t context, std::int32_t position) {
-    if (context >= positions.size()) positions.resize(context + 1u, unset);
-    positions[context] = position;
-  }
-  void enterInto(THelpStore& store) {
-    if (positions.empty()) return;
-    THelpIndex& index = *store.topicIndex;
-    const auto highest = static_cast<int>(positions.size() - 1);
-    index.setTopicPosition(highest, positions.back());
-    for (int context = 0; context < highest; ++context)
-      if (positions[static_cast<std::size_t>(context)] != unset)
-        index.setTopicPosition(context,
-                               positions[static_cast<std::size_t>(context)]);
-    store.dirty = true;
-    positions.clear();
-  }
-
- private:
-  static constexpr std::int32_t unset = -1;
-  std::vector<std::int32_t> positions;
-};
-TContextPositions contextPositions;
 
 // The index holds context numbers up to maxContext; a header
 // giving a larger one is refused while its line is the current one. A name
@@ -82,7 +34,8 @@ void checkHeaderNames(const TContextName* names) {
     if (makesIdentifier(n->name)) continue;
     const std::string text =
         "Topic name \"" + n->name + "\" does not make an identifier";
-    if (symbolForm == TSymbolForm::cHeader) reportErrorAt(n->place, text);
+    if (thisCompilation().settings.symbolForm == TSymbolForm::cHeader)
+      reportErrorAt(n->place, text);
     reportWarningAt(n->place, text);
   }
 }
@@ -108,13 +61,13 @@ bool namedInHeader(const TNameEntry& entry, const TContextName* names) {
 // later topic under it. Names of one header may share a number.
 void checkContextOwner(const TContextName& n, const TNameEntry& entry,
                        const TContextName* names) {
-  const TNameEntry*& owner = contextOwners[n.context];
-  if (owner != nullptr && !namedInHeader(*owner, names)) {
-    reportWarningAt(n.place, "Context number " + std::to_string(n.context) +
-                                 " of " + n.name + " hides the earlier topic " +
-                                 owner->name);
-    reportNote(definitionPlace(*owner), "the earlier topic is named here");
-  }
+  const TNameEntry*& owner = thisCompilation().contextOwners[n.context];
+  if (owner != nullptr && !namedInHeader(*owner, names))
+    reportWarningAt(
+        n.place,
+        "Context number " + std::to_string(n.context) + " of " + n.name +
+            " hides the earlier topic " + owner->name,
+        {{definitionPlace(*owner), "the earlier topic is named here"}});
   owner = &entry;
 }
 
@@ -130,41 +83,88 @@ void numberLinks(TTopicDraft& topic) {
   }
 }
 
-// The topics' drafts, one after the other; its blocks are kept.
-TTopicDraft topicDraft;
+// Gives up the help file as the compile leaves it: without the index and
+// the header that finishing the store would write, and without the output
+// not yet handed to the system.
+void discardStore(std::unique_ptr<THelpStore>& store) {
+  thisCompilation().topicDraft.layInto(nullptr);
+  store->dirty = false;
+  store->backingStream->fileBuffer()->abandon();
+  store.reset();
+}
+
+// The compile ends before its end: the store goes as discardStore leaves
+// it.
+void leaveStore(std::unique_ptr<THelpStore>& store) {
+  TCompilation& compilation = thisCompilation();
+  compilation.nameScan = nullptr;
+  discardStore(store);
+  compilation.watchHelpFile(nullptr);
+}
+
+// Writes the index and the header and closes the help file before the
+// store goes, so that a refused write reaches the compile's ending instead
+// of a destructor.
+void finishStore(std::unique_ptr<THelpStore>& store) {
+  TCompilation& compilation = thisCompilation();
+  compilation.nameScan = nullptr;
+  store->finish();
+  store->backingStream->fileBuffer()->close();
+  compilation.watchHelpFile(nullptr);
+  store.reset();
+}
+
+// Compiles every topic into the store, then writes the symbol file.
+void compileTopics(TSourceStream& source, THelpStore& store,
+                   std::FILE* symbols) {
+  TCompilation& compilation = thisCompilation();
+  compilation.topicDraft.layInto(store.backingStream->fileBuffer());
+  while (!sourceFinished(source)) compileTopic(source, store);
+  compilation.contextPositions.enterInto(store);
+  compilation.topicDraft.layInto(nullptr);
+  restoreUnresolved(*store.backingStream);
+  // A refused write of the help file ends the run before the symbol file
+  // gets anything.
+  store.backingStream->fileBuffer()->settleWrites();
+  writeSymbols(symbols);
+}
 
 }  // namespace
 
 void compileSource(TSourceStream& source, TObjFileStream* help,
                    std::FILE* symbols) {
+  TCompilation& compilation = thisCompilation();
+  compilation.watchHelpFile(help->fileBuffer());
   // Names first, so that links to later topics need no patching.
   TNameScan scanned;
   scanSourceNames(source, contextCounter, scanned);
-  theNameScan = &scanned;
+  compilation.nameScan = &scanned;
   // The source is copied to memory on another thread while it is compiled.
   source.readAhead();
   auto store = std::make_unique<THelpStore>(help);
   try {
-    contextOwners.clear();
-    contextPositions = TContextPositions{};
-    topicDraft.layInto(store->backingStream->fileBuffer());
-    while (!sourceFinished(source)) compileTopic(source, *store);
-    contextPositions.enterInto(*store);
-    topicDraft.layInto(nullptr);
-    restoreUnresolved(*store->backingStream);
-    // A refused write of the help file ends the run before the symbol file
-    // gets anything.
-    store->backingStream->fileBuffer()->settleWrites();
-    writeSymbols(symbols);
-    store->finish();
-  } catch (const TEndingError&) {
-    // The run ends on it: the help file stays as it is, without the index
-    // and the header that finishing the store would write.
-    static_cast<void>(store.release());
+    compileTopics(source, *store, symbols);
+  } catch (const TCompileStop&) {
+    leaveStore(store);
+    throw;
+  } catch (const TEndingError& ending) {
+    // A run that ends on a collection error tells a refused write of the
+    // help file instead, as it would have had the write been made when
+    // handed over; damaged data ends it at once.
+    if (!ending.endsAtOnce()) {
+      compilation.deferRefusals();
+      compilation.settleHelpFile();
+    }
+    leaveStore(store);
+    compilation.stopIfRefused();
+    throw;
+  } catch (const std::bad_alloc&) {
+    // The store is finished as far as memory allows, as the way out of a
+    // failed allocation always did.
+    finishStore(store);
     throw;
   }
-  store.reset();
-  theNameScan = nullptr;
+  finishStore(store);
 }
 
 void compileTopic(TSourceStream& source, THelpStore& store) {
@@ -178,7 +178,7 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   std::unique_ptr<TContextName> names = parseHeaderLine(header);
   checkHeaderLine(header, names.get(), headerPlace);
   checkHeaderNames(names.get());
-  TTopicDraft& topic = topicDraft;
+  TTopicDraft& topic = thisCompilation().topicDraft;
   topic.clear();
   linkNotes.clear();
   std::int32_t topicOffset = 0;
@@ -211,6 +211,6 @@ void enterTopicNames(const TContextName* names, THelpStore& store) {
     const TNameEntry& entry =
         defineName(n->name, n->context, *store.backingStream, n->place);
     checkContextOwner(*n, entry, names);
-    contextPositions.note(n->context, store.nextTopicPos);
+    thisCompilation().contextPositions.note(n->context, store.nextTopicPos);
   }
 }

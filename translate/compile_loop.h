@@ -9,7 +9,9 @@
 
 // Compiles the whole source into the help file, one topic at a time, then
 // writes the symbol file. Takes the help stream over: when it returns, the
-// help file is complete and closed. Errors end the process via reportError.
+// help file is complete and closed. An error ends the compile with a
+// TCompileStop, leaving the help file as far as it was handed to the system,
+// without its index and header.
 void compileSource(TSourceStream& source, TObjFileStream* help,
                    std::FILE* symbols);
 

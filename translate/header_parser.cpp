@@ -1,9 +1,9 @@
 #include "translate/header_parser.h"
 
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 #include "translate/wraparound_arithmetic.h"
 
-std::int32_t contextCounter = 2;
+thread_local std::int32_t contextCounter = 2;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "containers/disposable.h"
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 
 // One name of a topic header with its context number. Deleting the first
 // record of a chain deletes the whole chain.
@@ -25,7 +25,7 @@ class TContextName : public TDisposable {
 
 // The context number handed out or set last; the first automatic number is
 // therefore 3.
-extern std::int32_t contextCounter;
+extern thread_local std::int32_t contextCounter;
 
 // The next token of `line` from `position`, which moves behind it: a run of
 // word characters (ASCII letters, digits, '_'), or one other character that

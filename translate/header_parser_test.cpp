@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostics.h"
+#include "testkit/compile_stop.h"
 #include "testkit/testkit.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ TEST(AllDigits, AcceptsDigitsAndTheEmptyToken) {
 
 class HeaderParserTest : public ::testing::Test {
  protected:
-  void SetUp() override { contextCounter = 2; }
+  TCompilation compilation;
 };
 
 TEST_F(HeaderParserTest, GivesNamesWithContextNumbers) {
@@ -140,13 +142,9 @@ TEST_F(HeaderParserTest, MalformedHeadersEndTheRun) {
       {".topic A=-1", "Expected numeric"},
   };
   for (const auto& c : bad) {
-    const testkit::RunResult run = testkit::runInChild([&] {
-      helpFileName = "x.HLP";
-      lineNumber = 7;
-      parseHeaderLine(c.line);
-    });
-    EXPECT_TRUE(testkit::endedWith(
-        run, 1, std::string("Error: x.HLP(7): ") + c.message + "\n"))
+    lineNumber = 7;
+    EXPECT_TRUE(
+        testkit::stopsWith([&] { parseHeaderLine(c.line); }, c.message, 7))
         << c.line;
   }
 }

@@ -2,45 +2,43 @@
 
 #include <cstring>
 
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 #include "translate/wraparound_arithmetic.h"
 
-char lineBuffer[256];
-bool linePending = false;
+thread_local char lineBuffer[256];
+thread_local bool linePending = false;
 
 namespace {
-
-// lineBuffer holds the end mark, not a line of the source. A source line may
-// itself be the character 26, so the text alone cannot tell.
-bool holdsEndMark = false;
 
 // A line of the source that has been given back at the very end: the last
 // line, without a line end, of a source that is now at its end.
 bool sourceLinePending() {
-  return linePending && !holdsEndMark && lineBuffer[0] != '\0';
+  return linePending && !thisCompilation().holdsEndMark &&
+         lineBuffer[0] != '\0';
 }
 
 constexpr std::size_t lineLimit = sizeof lineBuffer - 1;
 
 // Counted already, so that a message about the line shows its number.
 void readFreshLine(TSourceStream& source) {
+  TCompilation& compilation = thisCompilation();
   // Most lines lie whole in the block: they need neither the checks nor the
   // piecing together of readLine.
   TWholeLine whole;
   if (source.peekWholeLine(lineLimit, whole)) {
     std::memcpy(lineBuffer, whole.text.data(), whole.text.size());
     lineBuffer[whole.text.size()] = '\0';
-    holdsEndMark = false;
+    compilation.holdsEndMark = false;
     source.takeWholeLine();
-    sourceLine = source.lineOfPiece();
-    sourceColumn = source.columnOfPiece();
+    compilation.sourceLine = source.lineOfPiece();
+    compilation.sourceColumn = source.columnOfPiece();
     return;
   }
   const std::size_t length = source.readLine(lineBuffer, lineLimit);
   lineBuffer[length] = '\0';
-  holdsEndMark = false;
-  sourceLine = source.lineOfPiece();
-  sourceColumn = source.columnOfPiece();
+  compilation.holdsEndMark = false;
+  compilation.sourceLine = source.lineOfPiece();
+  compilation.sourceColumn = source.columnOfPiece();
   if (source.pieceHoldsNul()) {
     const auto* nul =
         static_cast<const char*>(std::memchr(lineBuffer, '\0', length));
@@ -48,7 +46,8 @@ void readFreshLine(TSourceStream& source) {
                   "Unexpected NUL character");
   }
   // Only the first piece of a long line: one warning per physical line.
-  if (length == lineLimit && sourceColumn == 0) reportWarning(longLineWarning);
+  if (length == lineLimit && compilation.sourceColumn == 0)
+    reportWarning(longLineWarning);
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ char* nextSourceLine(TSourceStream& source) {
   if (source.atEnd() && !sourceLinePending()) {
     lineBuffer[0] = endMark;
     lineBuffer[1] = '\0';
-    holdsEndMark = true;
+    thisCompilation().holdsEndMark = true;
     return lineBuffer;
   }
   const bool wasPending = linePending;
@@ -88,15 +87,6 @@ bool sourceFinished(const TSourceStream& source) {
   return source.atEnd() && !sourceLinePending();
 }
 
-void resetLineReader() {
-  lineBuffer[0] = '\0';
-  linePending = false;
-  holdsEndMark = false;
-  lineNumber = 0;
-  sourceLine = 0;
-  sourceColumn = 0;
-}
-
 bool holdsEndOfSource() {
-  return holdsEndMark;
+  return thisCompilation().holdsEndMark;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "frontend/diagnostics.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 #include "translate/source_stream.h"
 #include "translate/wraparound_arithmetic.h"
 
@@ -9,11 +10,11 @@ inline constexpr char endMark = 26;
 
 // The current line, zero-terminated, at most 255 characters, without its
 // line end. Every read overwrites it.
-extern char lineBuffer[256];
+extern thread_local char lineBuffer[256];
 
 // True when the line in lineBuffer was given back and is delivered again by
 // the next read.
-extern bool linePending;
+extern thread_local bool linePending;
 
 // Fills lineBuffer with the next line of the source (or the line given back,
 // or the end mark once the source is at its end), counts it in lineNumber,
@@ -49,33 +50,35 @@ inline bool peekWholeLineInto(TSourceStream& source, char* out,
 template <class Taker>
 bool takeWholeLinesInto(TSourceStream& source, Taker& taker) {
   if (linePending) return false;
+  TCompilation& compilation = thisCompilation();
   struct TPlacing {
     TSourceStream& source;
     Taker& taker;
+    TCompilation& compilation;
     std::int32_t counted;  // lineNumber before the run
     char* place() { return taker.place(); }
     bool take(const TWholeLine& line, std::int32_t before) {
       if (line.holdsBrace) {
         lineNumber = wrappingAdd(counted, before + 1);
-        sourceLine = source.lineInRun(before);
-        sourceColumn = source.columnInRun(before);
+        compilation.sourceLine = source.lineInRun(before);
+        compilation.sourceColumn = source.columnInRun(before);
       }
       return taker.take(line);
     }
-  } placing{source, taker, lineNumber};
-  const std::int32_t line = sourceLine;
-  const std::int32_t column = sourceColumn;
+  } placing{source, taker, compilation, lineNumber};
+  const std::int32_t line = compilation.sourceLine;
+  const std::int32_t column = compilation.sourceColumn;
   const std::int32_t taken =
       source.takeWholeLinesInto(sizeof lineBuffer - 1, placing);
   if (taken == 0) {
     lineNumber = placing.counted;
-    sourceLine = line;
-    sourceColumn = column;
+    compilation.sourceLine = line;
+    compilation.sourceColumn = column;
     return false;
   }
   lineNumber = wrappingAdd(placing.counted, taken);
-  sourceLine = source.lineOfPiece();
-  sourceColumn = source.columnOfPiece();
+  compilation.sourceLine = source.lineOfPiece();
+  compilation.sourceColumn = source.columnOfPiece();
   return true;
 }
 
@@ -85,8 +88,9 @@ bool takeWholeLinesInto(TSourceStream& source, Taker& taker) {
 inline void takeWholeLine(TSourceStream& source) {
   source.takeWholeLine();
   lineNumber = wrappingAdd(lineNumber, 1);
-  sourceLine = source.lineOfPiece();
-  sourceColumn = source.columnOfPiece();
+  TCompilation& compilation = thisCompilation();
+  compilation.sourceLine = source.lineOfPiece();
+  compilation.sourceColumn = source.columnOfPiece();
 }
 
 // Makes `text` the line that the next nextSourceLine returns; uncounts it.
@@ -107,7 +111,3 @@ bool holdsEndOfSource();
 // The warning for a physical line that the reader has to split.
 inline constexpr char longLineWarning[] =
     "Line of 255 characters or more is split";
-
-// Forgets any given-back line and sets lineNumber to 0, ready for a new
-// source.
-void resetLineReader();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostics.h"
 #include "testkit/testkit.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 
 namespace {
 
@@ -16,7 +18,13 @@ using Lines = std::vector<std::pair<std::string, int>>;
 
 class LineReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetLineReader(); }
+  // A fresh compile: the reader's state starts anew.
+  void restart() {
+    compilation.reset();
+    compilation.emplace();
+  }
+
+  std::optional<TCompilation> compilation{std::in_place};
 
   // Every line up to the first end mark, with the line number it got.
   static Lines readAll(TSourceStream& source) {
@@ -68,7 +76,7 @@ TEST_F(LineReaderTest, SplitsLinesAndCountsThem) {
       {"255 at the end", l255, {{l255, 1}, {"", 2}}},
   };
   for (const Case& c : cases) {
-    resetLineReader();
+    restart();
     EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
   }
 }
@@ -169,7 +177,7 @@ TEST_F(LineReaderTest, ReadsFilesAcrossBlockBoundaries) {
   testkit::writeFile(dir.file("big.txt"), bytes);
   // Read in turn, and ahead on a thread.
   for (const bool ahead : {false, true}) {
-    resetLineReader();
+    restart();
     TSourceStream source;
     ASSERT_TRUE(source.open(dir.file("big.txt")));
     if (ahead) {

@@ -1,26 +1,17 @@
 #include "translate/name_places.h"
 
 #include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "platform/process.h"
+#include "translate/compilation.h"
 
 namespace {
 
-struct TNamePlaces {
-  TSourcePlace definition;
-  std::vector<TSourcePlace> uses;  // the first ones, up to 1 + usesNoted
-  std::int32_t moreUses = 0;
-};
-
-std::unordered_map<const TNameEntry*, TNamePlaces>& namePlaces() {
-  static std::unordered_map<const TNameEntry*, TNamePlaces> places;
-  return places;
+TNamePlaceBook& namePlaces() {
+  return thisCompilation().namePlaces;
 }
 
 bool keepingPlaces() {
-  return diagnosticsForm == TDiagnosticsForm::gnu;
+  return thisCompilation().settings.diagnosticsForm == TDiagnosticsForm::gnu;
 }
 
 }  // namespace
@@ -50,9 +41,7 @@ TSourcePlace definitionPlace(const TNameEntry& entry) {
 void reportRedefinition(const TNameEntry& entry, const TSourcePlace& place) {
   const std::string text = "Redefinition of " + entry.name;
   if (!keepingPlaces()) reportError(text);
-  emitMessageAt("Error", place, text);
-  reportNote(definitionPlace(entry), "first defined here");
-  exitProcess(1);
+  reportErrorAt(place, text, {{definitionPlace(entry), "first defined here"}});
 }
 
 void reportUnresolvedName(const TNameEntry& entry) {
@@ -65,17 +54,16 @@ void reportUnresolvedName(const TNameEntry& entry) {
     return;
   }
   const std::vector<TSourcePlace>& uses = found->second.uses;
-  reportWarningAt(uses.front(), text);
   const std::size_t noted =
       uses.size() < 1 + usesNoted ? uses.size() : 1 + usesNoted;
-  for (std::size_t i = 1; i < noted; ++i) reportNote(uses[i], "also used here");
+  std::vector<TDiagnosticNote> notes;
+  for (std::size_t i = 1; i < noted; ++i)
+    notes.push_back({uses[i], "also used here"});
   const std::int32_t more =
       found->second.moreUses + static_cast<std::int32_t>(uses.size() - noted);
   if (more > 0)
-    reportNote(uses[noted], "and " + std::to_string(more) + " more " +
-                                (more == 1 ? "use" : "uses") + " from here on");
-}
-
-void forgetNamePlaces() {
-  namePlaces().clear();
+    notes.push_back({uses[noted], "and " + std::to_string(more) + " more " +
+                                      (more == 1 ? "use" : "uses") +
+                                      " from here on"});
+  reportWarningAt(uses.front(), text, std::move(notes));
 }

@@ -1,12 +1,25 @@
 #pragma once
 
-#include "frontend/diagnostics.h"
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "translate/diagnostics.h"
 #include "translate/name_table.h"
 
 // Where names were defined and where the ones still undefined were used,
 // for the messages of the gnu form, which point at them. In the classic
 // form nothing is kept and the messages show the line counter as it
 // stands.
+
+struct TNamePlaces {
+  TSourcePlace definition;
+  std::vector<TSourcePlace> uses;  // the first ones, up to 1 + usesNoted
+  std::int32_t moreUses = 0;
+};
+
+// The places of a compile's names, by entry.
+using TNamePlaceBook = std::unordered_map<const TNameEntry*, TNamePlaces>;
 
 // Notes that the entry, now defined, was defined at the place; its uses no
 // longer matter.
@@ -19,7 +32,7 @@ void noteUse(const TNameEntry& entry, const TSourcePlace& place);
 TSourcePlace definitionPlace(const TNameEntry& entry);
 
 // "Redefinition of <name>" for a defined entry, with a note at its first
-// definition in the gnu form; ends the process with exit status 1.
+// definition in the gnu form; ends the compile with exit status 1.
 [[noreturn]] void reportRedefinition(const TNameEntry& entry,
                                      const TSourcePlace& place);
 
@@ -30,6 +43,3 @@ void reportUnresolvedName(const TNameEntry& entry);
 
 // Uses shown as notes after the first one.
 inline constexpr int usesNoted = 5;
-
-// Forgets every place, ready for a new source.
-void forgetNamePlaces();

@@ -8,8 +8,6 @@
 #include "translate/line_reader.h"
 #include "translate/name_hash.h"
 
-const TNameScan* theNameScan = nullptr;
-
 void TNameScan::note(std::string_view name, std::uint16_t context) {
   if (numberOf(name) >= 0) return;
   reserveSlot();

@@ -88,7 +88,3 @@ void scanTopicNames(TSourceStream& source, TScanState& state, TNameScan& names);
 // The same from the start of the source, counting from `counter`.
 void scanTopicNames(TSourceStream& source, std::int32_t counter,
                     TNameScan& names);
-
-// The names of the source being compiled, or null; the name table gives
-// entries it creates their scanned number.
-extern const TNameScan* theNameScan;

@@ -4,14 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/diagnostics.h"
 #include "objstream/object_stream.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 #include "translate/name_hash.h"
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
 #include "translate/paragraph_reader.h"
 
-TNameTable* theNameTable = nullptr;
+thread_local TNameTable* theNameTable = nullptr;
 
 namespace {
 
@@ -195,7 +196,6 @@ TNameTable& nameTable() {
 }
 
 void discardNameTable() {
-  forgetNamePlaces();
   if (theNameTable == nullptr) return;
   theNameTable->sites.dropLater();
   theNameTable->dispose();
@@ -211,8 +211,8 @@ TNameEntry& TNameTable::lookUp(std::string_view name, std::uint32_t code) {
   if (TNameEntry* entry = find(name, code)) return *entry;
   if (itemCount >= collectionCapacityLimit) reportError("Too many topic names");
   auto* entry = new TNameEntry(name);
-  if (theNameScan != nullptr) {
-    const std::int32_t number = theNameScan->numberOf(name);
+  if (const TNameScan* scan = thisCompilation().nameScan) {
+    const std::int32_t number = scan->numberOf(name);
     entry->scanned = number >= 0;
     if (entry->scanned) entry->context = static_cast<std::uint16_t>(number);
   }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "containers/sorted_collection.h"
-#include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
+#include "translate/diagnostics.h"
 
 class TLinkList;
 class TObjReadWriter;
@@ -185,12 +185,12 @@ class TNameTable : public TSortedCollection {
 };
 
 // The one name table; null until first use.
-extern TNameTable* theNameTable;
+extern thread_local TNameTable* theNameTable;
 
 // theNameTable, created on first use, its entries in order.
 TNameTable& nameTable();
 
-// Frees the name table with every entry, so that a new run starts afresh.
+// Frees the name table with every entry; its compile ends.
 void discardNameTable();
 
 // The one table's lookUp(name).

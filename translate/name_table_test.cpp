@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "objstream/object_stream.h"
+#include "testkit/compile_stop.h"
 #include "testkit/testkit.h"
+#include "translate/compilation.h"
 #include "translate/compile_loop.h"
 #include "translate/name_scan.h"
 
@@ -15,8 +17,7 @@ namespace {
 
 class NameTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { discardNameTable(); }
-  void TearDown() override { discardNameTable(); }
+  TCompilation compilation;
 
   static std::vector<std::string> tableOrder() {
     std::vector<std::string> names;
@@ -117,7 +118,7 @@ TEST_F(NameTableTest, ScannedNumbersAreCheckedWhenTheNamesAreDefined) {
   scan.note("same", 7);
   scan.note("other", 5);
   scan.note("never", 9);
-  theNameScan = &scan;
+  compilation.nameScan = &scan;
   MemoryHelp help;
   for (const char* name : {"same", "other", "never", "unscanned", "same"})
     writeLinkTarget(name, help.stream);
@@ -126,7 +127,7 @@ TEST_F(NameTableTest, ScannedNumbersAreCheckedWhenTheNamesAreDefined) {
   defineName("other", 6, help.stream);
   defineName("unscanned", 8, help.stream);
   restoreUnresolved(help.stream);
-  theNameScan = nullptr;
+  compilation.nameScan = nullptr;
   EXPECT_EQ(testkit::hex(help.bytes.str()), "07 00 06 00 FF FF 08 00 07 00");
   EXPECT_EQ(help.stream.tellPut(), 10);
 }
@@ -188,9 +189,8 @@ TEST_F(NameTableTest, LinkTargetsLookedUpAheadWriteTheSameTargets) {
 TEST_F(NameTableTest, RedefinitionEndsTheRun) {
   MemoryHelp help;
   defineName("A", 3, help.stream);
-  const testkit::RunResult run =
-      testkit::runInChild([&] { defineName("A", 4, help.stream); });
-  EXPECT_TRUE(testkit::endedWith(run, 1, "Error:  Redefinition of A\n"));
+  EXPECT_TRUE(testkit::stopsWith([&] { defineName("A", 4, help.stream); },
+                                 "Redefinition of A", 0));
 }
 
 TEST_F(NameTableTest, MoreNamesThanACollectionHoldsEndTheRun) {
@@ -199,9 +199,8 @@ TEST_F(NameTableTest, MoreNamesThanACollectionHoldsEndTheRun) {
   EXPECT_EQ(nameTable().itemCount, collectionCapacityLimit);
   // Names already in the table are still found.
   EXPECT_EQ(lookUpName("n0").name, "n0");
-  const testkit::RunResult run =
-      testkit::runInChild([] { lookUpName("one more"); });
-  EXPECT_TRUE(testkit::endedWith(run, 1, "Error:  Too many topic names\n"));
+  EXPECT_TRUE(testkit::stopsWith([] { lookUpName("one more"); },
+                                 "Too many topic names", 0));
 }
 
 }  // namespace

@@ -4,16 +4,16 @@
 #include <bit>
 #include <cstring>
 
-#include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
 #include "helpfile/reference_rule.h"
+#include "translate/diagnostics.h"
 #include "translate/line_reader.h"
 #include "translate/piece_match.h"
 #include "translate/wraparound_arithmetic.h"
 
-char* paraText = nullptr;
-std::int32_t paraLength = 0;
-TLinkList linkNotes;
+thread_local char* paraText = nullptr;
+thread_local std::int32_t paraLength = 0;
+thread_local TLinkList linkNotes;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/diagnostics.h"
 #include "helpfile/help_format.h"
 #include "helpfile/help_topic.h"
+#include "translate/diagnostics.h"
 #include "translate/source_stream.h"
 
 struct TNameEntry;
@@ -66,7 +66,7 @@ class TLinkList {
 
 // The cross references of the topic being compiled; noteTargetAt reads them
 // while the topic is stored.
-extern TLinkList linkNotes;
+extern thread_local TLinkList linkNotes;
 
 // How the lines of a paragraph are joined.
 enum class TParaMode { undecided, wrapped, fixed };
@@ -82,8 +82,8 @@ inline constexpr std::size_t paraTextRoom =
 
 // The text of the paragraph being read, paraLength bytes where the caller of
 // collectParagraph wants it.
-extern char* paraText;
-extern std::int32_t paraLength;
+extern thread_local char* paraText;
+extern thread_local std::int32_t paraLength;
 
 // Reads the next paragraph of the topic into `text` (paraTextRoom bytes),
 // noting its cross references in `links`; returns its mode, wrapped or

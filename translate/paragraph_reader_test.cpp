@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "frontend/diagnostics.h"
 #include "helpfile/reference_rule.h"
+#include "testkit/compile_stop.h"
 #include "testkit/testkit.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 #include "translate/line_reader.h"
 
 namespace {
@@ -155,18 +158,18 @@ TEST(ExtractLinks, PositionsCountTheTopicAndTheParagraphSoFar) {
 TEST(ExtractLinks, UnterminatedReferenceEndsTheRun) {
   // "{a{}" leaves "a{", whose brace the search meets again.
   for (const char* bad : {"open { brace", "{a", "x {{ {y", "{a{}"}) {
+    const TCompilation compilation;
     char line[256];
     std::strcpy(line, bad);
     TLinkList links;
-    const testkit::RunResult run = testkit::runInChild(
-        [&] { extractLinks(line, std::strlen(line), 0, links); });
-    EXPECT_TRUE(
-        testkit::endedWith(run, 1, "Error:  Unterminated topic reference.\n"))
+    EXPECT_TRUE(testkit::stopsWith(
+        [&] { extractLinks(line, std::strlen(line), 0, links); },
+        "Unterminated topic reference.", 0))
         << bad;
-    const testkit::RunResult copying =
-        testkit::runInChild([&] { copiedExtractingLinks(bad, 0, links); });
-    EXPECT_EQ(copying.exitCode, run.exitCode) << bad;
-    EXPECT_EQ(copying.err, run.err) << bad;
+    EXPECT_TRUE(
+        testkit::stopsWith([&] { copiedExtractingLinks(bad, 0, links); },
+                           "Unterminated topic reference.", 0))
+        << bad;
   }
 }
 
@@ -222,8 +225,13 @@ class ParagraphTest : public ::testing::Test {
   };
 
   // The paragraphs of one topic's text (up to a header or the end).
-  std::vector<Para> paragraphsOf(const std::string& source) {
-    resetLineReader();
+  std::vector<Para> paragraphsOf(
+      const std::string& source,
+      TDiagnosticsForm form = TDiagnosticsForm::classic) {
+    compilation.reset();
+    TCompileSettings settings;
+    settings.diagnosticsForm = form;
+    compilation.emplace(settings);
     TSourceStream stream(source);
     std::vector<Para> paras;
     offset = 0;
@@ -238,6 +246,7 @@ class ParagraphTest : public ::testing::Test {
     return paras;
   }
 
+  std::optional<TCompilation> compilation;
   std::int32_t offset = 0;
   TLinkList links;
   std::string rest;  // the line that ended the topic's text
@@ -308,30 +317,23 @@ TEST_F(ParagraphTest, MessagesAboutLinksPlaceThemInRunsOfLines) {
   const std::string after = "\n" + std::string(400, 'f') + "\n";
   const struct Case {
     std::string source;
-    const char* gnu;      // the place in the gnu form
-    const char* classic;  // the line counter in the classic form
+    TSourcePlace place;  // counter, then line and column of the gnu form
   } cases[] = {
-      {"one\ntwo\nthree {x\n", "s:3:7: error: ", "Error: (3): "},
+      {"one\ntwo\nthree {x\n", {3, 3, 7}},
       // The rest of the split line is the third line the reader counts.
-      {"one\n" + std::string(260, 'y') + " {x\n",
-       "s:2:262: error: ", "Error: (3): "},
+      {"one\n" + std::string(260, 'y') + " {x\n", {3, 2, 262}},
   };
   for (const Case& c : cases) {
     for (const std::string& source : {c.source, c.source + after}) {
-      for (const bool gnu : {true, false}) {
-        const testkit::RunResult run = testkit::runInChild([&] {
-          diagnosticsForm =
-              gnu ? TDiagnosticsForm::gnu : TDiagnosticsForm::classic;
-          sourceFileName = "s";
-          paragraphsOf(source);
-        });
-        const std::string expected = std::string(gnu ? c.gnu : c.classic) +
-                                     "Unterminated topic reference.\n";
-        const std::string output = run.out + run.err;
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(output.size() >= expected.size() &&
-                    output.ends_with(expected))
-            << output << testkit::hex(source);
+      for (const auto form :
+           {TDiagnosticsForm::gnu, TDiagnosticsForm::classic}) {
+        try {
+          paragraphsOf(source, form);
+          ADD_FAILURE() << "no stop for " << testkit::hex(source);
+        } catch (const TCompileStop& stop) {
+          EXPECT_EQ(stop.message.text, "Unterminated topic reference.");
+          EXPECT_EQ(stop.message.place, c.place) << testkit::hex(source);
+        }
       }
     }
   }
@@ -357,10 +359,9 @@ TEST_F(ParagraphTest, SeventeenLinesOf240FitAndEighteenDoNot) {
   std::vector<Para> paras = paragraphsOf(seventeen);
   ASSERT_EQ(paras.size(), 1u);
   EXPECT_EQ(paras[0].text.size(), 4097u);
-  const testkit::RunResult run =
-      testkit::runInChild([&] { paragraphsOf(seventeen + line + "\n"); });
   // The line counter stands at the line that did not fit.
-  EXPECT_TRUE(testkit::endedWith(run, 1, "Error: (18): Text too long\n"));
+  EXPECT_TRUE(testkit::stopsWith([&] { paragraphsOf(seventeen + line + "\n"); },
+                                 "Text too long", 18));
 }
 
 }  // namespace

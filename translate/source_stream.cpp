@@ -5,7 +5,7 @@
 #include <new>
 #include <system_error>
 
-#include "frontend/diagnostics.h"
+#include "translate/diagnostics.h"
 #include "translate/line_start_scan.h"
 
 namespace {

@@ -3,11 +3,9 @@
 #include <charconv>
 #include <string>
 
-#include "frontend/diagnostics.h"
+#include "translate/compilation.h"
+#include "translate/diagnostics.h"
 #include "translate/name_places.h"
-
-TSymbolForm symbolForm = TSymbolForm::constList;
-std::string symbolFileName;
 
 namespace {
 
@@ -28,16 +26,18 @@ void visitEntry(void* item, void* listing) {
 }
 
 std::string firstLine() {
-  if (symbolForm == TSymbolForm::constList) return "const\r\n";
-  const std::string guard = includeGuardFor(symbolFileName);
+  const TCompileSettings& settings = thisCompilation().settings;
+  if (settings.symbolForm == TSymbolForm::constList) return "const\r\n";
+  const std::string guard = includeGuardFor(settings.symbolFileName);
   return "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\nenum {\r\n";
 }
 
 // What follows the last constant; C89 and C++98 allow no comma after it.
 std::string lastLines(int linesWritten) {
-  if (symbolForm == TSymbolForm::constList)
+  const TCompileSettings& settings = thisCompilation().settings;
+  if (settings.symbolForm == TSymbolForm::constList)
     return linesWritten > 0 ? ";\r\n" : "";
-  const std::string guard = includeGuardFor(symbolFileName);
+  const std::string guard = includeGuardFor(settings.symbolFileName);
   const std::string enumEnd = linesWritten > 0 ? "\r\n};\r\n" : "";
   const std::string guardOnly =
       "#ifndef " + guard + "\r\n#define " + guard + "\r\n";

@@ -11,10 +11,6 @@ enum class TSymbolForm {
   constList,  // "const", then "  hc<name> = <context>" lines
   cHeader,    // a C and C++ header: an include guard around an enum
 };
-extern TSymbolForm symbolForm;
-
-// The symbol file's name; the c form derives its include guard from it.
-extern std::string symbolFileName;
 
 // Where the lines of the symbol file go, and how many have been written.
 struct TSymbolListing {

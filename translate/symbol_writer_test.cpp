@@ -6,30 +6,26 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/diagnostics.h"
 #include "objstream/object_stream.h"
+#include "translate/compilation.h"
 
 namespace {
 
 class SymbolWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    discardNameTable();
-    lineNumber = 0;
-  }
-  void TearDown() override { discardNameTable(); }
-
   void define(const std::string& name, std::uint16_t context) {
     defineName(name, context, help);
   }
 
-  // The symbol file's bytes; warnings are kept in `warnings`.
+  // The symbol file's bytes; the texts of its warnings, a line each, are
+  // kept in `warnings`.
   std::string symbolFile() {
     std::FILE* file = std::tmpfile();
-    ::testing::internal::CaptureStdout();
+    compilation.diagnostics.clear();
     writeSymbols(file);
-    std::fflush(stdout);
-    warnings = ::testing::internal::GetCapturedStdout();
+    warnings.clear();
+    for (const TDiagnostic& warning : compilation.diagnostics)
+      warnings += warning.text + "\n";
     std::string bytes;
     std::rewind(file);
     for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
@@ -37,6 +33,7 @@ class SymbolWriterTest : public ::testing::Test {
     return bytes;
   }
 
+  TCompilation compilation;
   std::stringbuf helpBytes;
   TObjReadWriter help{&helpBytes};
   std::string warnings;
@@ -74,15 +71,15 @@ TEST_F(SymbolWriterTest, WarnsOncePerUndefinedNameInTableOrder) {
             "const\r\n"
             "  hcM                    = 5;\r\n");
   EXPECT_EQ(warnings,
-            "Warning:  Unresolved forward reference \"B\"\n"
-            "Warning:  Unresolved forward reference \"zz\"\n");
+            "Unresolved forward reference \"B\"\n"
+            "Unresolved forward reference \"zz\"\n");
 }
 
 TEST_F(SymbolWriterTest, NoDefinedNameGivesAnEmptyFile) {
   EXPECT_EQ(symbolFile(), "");
   lookUpName("never");
   EXPECT_EQ(symbolFile(), "");
-  EXPECT_EQ(warnings, "Warning:  Unresolved forward reference \"never\"\n");
+  EXPECT_EQ(warnings, "Unresolved forward reference \"never\"\n");
 }
 
 }  // namespace

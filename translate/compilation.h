@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "translate/context_numbers.h"
+#include "translate/diagnostics.h"
+#include "translate/name_places.h"
+#include "translate/symbol_writer.h"
+#include "translate/topic_draft.h"
+
+class TFileBuffer;
+class TNameScan;
+
+// How a compile writes its messages and its symbol file.
+struct TCompileSettings {
+  std::string helpFileName;    // named in the classic form's messages
+  std::string symbolFileName;  // the c form's include guard comes from it
+  TSymbolForm symbolForm = TSymbolForm::constList;
+  TDiagnosticsForm diagnosticsForm = TDiagnosticsForm::classic;
+  // Gets each message as it is made; without it they are kept in
+  // TCompilation::diagnostics.
+  std::function<void(const TDiagnostic&)> onDiagnostic;
+};
+
+// The state of one compile. While it lives it is this thread's compile:
+// the state the routines share by name (lineBuffer, linePending,
+// lineNumber, helpFileName, contextCounter, paraText, paraLength,
+// linkNotes, theNameTable) is this thread's own, set up afresh when it is
+// made and emptied when it goes, so that nothing passes from one compile
+// to the next and compiles on different threads do not meet. A thread runs
+// one compile at a time; the threads a compile starts for its files and
+// its name scan touch none of this.
+class TCompilation {
+ public:
+  explicit TCompilation(TCompileSettings aSettings = {});
+  ~TCompilation();
+  TCompilation(const TCompilation&) = delete;
+  TCompilation& operator=(const TCompilation&) = delete;
+
+  // Hands the message on. A refused write of the help file is told first,
+  // and ends the compile: it came before anything done after it.
+  void report(TDiagnostic diagnostic);
+  // The help file's buffer, whose background writes report settles; null
+  // once the file is done with.
+  void watchHelpFile(TFileBuffer* buffer) { helpFile = buffer; }
+  // Waits for the help file's background writes; a refused one ends the
+  // compile (see helpFileRefused).
+  void settleHelpFile();
+  // A write of the help file that the system refused, handed over while
+  // line `counter` was being compiled: ends the compile with "File ...
+  // cannot be written.", or, while deferring, keeps the first such refusal
+  // for stopIfRefused.
+  void helpFileRefused(std::int32_t counter);
+  // While the compile is ending another way, refusals are kept instead of
+  // ending it at once.
+  void deferRefusals() { deferring = true; }
+  // Ends the compile with the refusal kept while deferring, if any.
+  void stopIfRefused();
+
+  const TCompileSettings settings;
+  std::vector<TDiagnostic> diagnostics;
+
+  // Where the text in the line buffer lies in the source: its physical line
+  // (from 1; 0 before the first read) and the byte column at which it starts
+  // (from 0; above 0 for the later pieces of a long line). Kept by the
+  // source line reader.
+  std::int32_t sourceLine = 0;
+  std::int32_t sourceColumn = 0;
+  // lineBuffer holds the end mark, not a line of the source. A source line
+  // may itself be the character 26, so the text alone cannot tell.
+  bool holdsEndMark = false;
+  // The names of the source, once scanned; the name table gives entries it
+  // creates their scanned number.
+  const TNameScan* nameScan = nullptr;
+  TNamePlaceBook namePlaces;
+  TContextOwners contextOwners;
+  TContextPositions contextPositions;
+  // The topics' drafts, one after the other; its blocks are kept.
+  TTopicDraft topicDraft;
+
+ private:
+  TFileBuffer* helpFile = nullptr;
+  bool deferring = false;
+  bool refused = false;
+  std::int32_t refusedAt = 0;
+};
+
+// The compile this thread runs, or null; set by TCompilation alone.
+extern thread_local TCompilation* compilationOfThread;
+
+inline TCompilation* runningCompilation() {
+  return compilationOfThread;
+}
+
+// The compile this thread runs.
+inline TCompilation& thisCompilation() {
+  return *compilationOfThread;
+}

@@ -1,0 +1,195 @@
+#include "translate/compile_help.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "objstream/file_stream.h"
+#include "platform/ending_error.h"
+#include "platform/file_handle.h"
+#include "platform/file_system.h"
+#include "translate/compilation.h"
+#include "translate/compile_loop.h"
+#include "translate/source_stream.h"
+
+namespace {
+
+// Writing the output would empty or garble the file read or written as
+// `role`, which the overwrite prompt did not say.
+void refuseSharedFile(const std::string& other, const char* role,
+                      const std::string& output) {
+  if (sameRegularFile(other, output))
+    reportError("File " + output + " is also the " + role + ".");
+}
+
+// A file in memory that stays readable once the stream written to it has
+// closed its handle.
+class TMemoryFile {
+ public:
+  TMemoryFile() : handle(fileHandleInMemory()) {}
+  ~TMemoryFile() {
+    if (handle != invalidFileHandle) fileHandleClose(handle);
+  }
+  TMemoryFile(const TMemoryFile&) = delete;
+  TMemoryFile& operator=(const TMemoryFile&) = delete;
+
+  // A handle for the writer, closed with it.
+  TFileHandle writerHandle() const {
+    return handle == invalidFileHandle ? invalidFileHandle
+                                       : fileHandleDuplicate(handle);
+  }
+  std::string contents() const {
+    std::string bytes;
+    if (fileHandleSeek(handle, 0, TFileOrigin::begin) != 0) return bytes;
+    char block[16384];
+    for (std::int64_t got = 0;
+         (got = fileHandleRead(handle, block, sizeof block)) > 0;)
+      bytes.append(block, static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+ private:
+  TFileHandle handle;
+};
+
+// The outputs of one compile, closed as a program that ends leaves them.
+struct TOutputs {
+  std::unique_ptr<TMemoryFile> helpMemory;
+  std::unique_ptr<TMemoryFile> symbolMemory;
+  std::FILE* symbols = nullptr;
+
+  TOutputs() = default;
+  TOutputs(const TOutputs&) = delete;
+  TOutputs& operator=(const TOutputs&) = delete;
+  ~TOutputs() { closeSymbols(); }
+  // As the end of a program closes it: what it holds is written.
+  void closeSymbols() {
+    if (symbols != nullptr) std::fclose(symbols);
+    symbols = nullptr;
+  }
+};
+
+// Created or emptied; a FIFO without a reader is refused rather than
+// waited for.
+std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
+  TFileHandle handle = invalidFileHandle;
+  if (request.symbolFileInMemory) {
+    outputs.symbolMemory = std::make_unique<TMemoryFile>();
+    handle = outputs.symbolMemory->writerHandle();
+  } else {
+    TFileOpenRequest open;
+    open.write = true;
+    open.create = true;
+    open.truncate = true;
+    handle = fileHandleOpen(request.symbolFileName.c_str(), open);
+  }
+  std::FILE* symbols =
+      handle == invalidFileHandle ? nullptr : fileHandleStream(handle, "wb");
+  if (symbols == nullptr)
+    reportError("File " + request.symbolFileName + " cannot be created.");
+  return symbols;
+}
+
+// The help file is patched in place and gets its header last, so a file
+// that cannot be repositioned (a pipe, a terminal) would only receive a
+// damaged copy.
+std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
+                                               TOutputs& outputs) {
+  std::unique_ptr<TObjFileStream> help;
+  if (request.helpFileInMemory) {
+    outputs.helpMemory = std::make_unique<TMemoryFile>();
+    help = std::make_unique<TObjFileStream>(outputs.helpMemory->writerHandle());
+  } else {
+    help = std::make_unique<TObjFileStream>(
+        request.helpFileName.c_str(), omOut | omBinary, defaultProtection);
+  }
+  if (help->failed() || !help->fileBuffer()->seekable())
+    reportError("File " + request.helpFileName + " cannot be created.");
+  TFileBuffer& buffer = *help->fileBuffer();
+  buffer.setWriteFailureHandler(
+      [](std::int32_t counter) { thisCompilation().helpFileRefused(counter); });
+  // A refused write is told with the line it was handed over at.
+  buffer.setWriteMoment([] { return lineNumber; });
+  // The system writes the help file while the next topics are compiled;
+  // without a thread for it the compiler writes it itself.
+  buffer.writeInBackground();
+  return help;
+}
+
+// Closes the symbol file; any write to it that failed, now or earlier, is
+// an error, so that no run ends with success and an incomplete file.
+void closeSymbolFile(TOutputs& outputs, const std::string& symbolName) {
+  const bool failedBefore = std::ferror(outputs.symbols) != 0;
+  const bool closed = std::fclose(outputs.symbols) == 0;
+  outputs.symbols = nullptr;
+  if (!closed || failedBefore)
+    reportErrorAt(placeless(), "File " + symbolName + " cannot be written.");
+}
+
+// The name of a file the request reads or writes, empty for memory: no
+// file to share.
+const std::string& fileName(const std::string& name, bool inMemory) {
+  static const std::string none;
+  return inMemory ? none : name;
+}
+
+void compileInto(const TCompileRequest& request, TOutputs& outputs) {
+  const std::string& sourceFile =
+      fileName(request.sourceName, request.sourceBytes.has_value());
+  const std::string& helpFile =
+      fileName(request.helpFileName, request.helpFileInMemory);
+  const std::string& symbolFile =
+      fileName(request.symbolFileName, request.symbolFileInMemory);
+  refuseSharedFiles(sourceFile, helpFile, symbolFile);
+  std::unique_ptr<TSourceStream> source =
+      request.sourceBytes
+          ? std::make_unique<TSourceStream>(*request.sourceBytes)
+          : std::make_unique<TSourceStream>();
+  if (!request.sourceBytes && !source->open(request.sourceName))
+    reportError("File " + request.sourceName + " cannot be read.");
+  outputs.symbols = createSymbolFile(request, outputs);
+  // Two names for one file that did not exist meet only once it is there.
+  refuseSharedFile(helpFile, "help file", symbolFile);
+  std::unique_ptr<TObjFileStream> help = createHelpFile(request, outputs);
+  compileSource(*source, help.release(), outputs.symbols);
+  closeSymbolFile(outputs, request.symbolFileName);
+}
+
+}  // namespace
+
+TCompileResult compileHelp(const TCompileRequest& request) {
+  TCompileResult result;
+  TCompilation compilation({request.helpFileName, request.symbolFileName,
+                            request.symbolForm, request.diagnosticsForm,
+                            request.onDiagnostic});
+  {
+    TOutputs outputs;
+    try {
+      try {
+        compileInto(request, outputs);
+      } catch (const std::bad_alloc&) {
+        reportErrorAt(placeless(), "Out of memory");
+      }
+    } catch (const TCompileStop& stop) {
+      result.status = stop.status;
+      compilation.report(stop.message);
+    } catch (const TEndingError& ending) {
+      result.status = ending.status();
+      result.ending = std::current_exception();
+    }
+    outputs.closeSymbols();
+    if (outputs.helpMemory) result.helpFile = outputs.helpMemory->contents();
+    if (outputs.symbolMemory)
+      result.symbolFile = outputs.symbolMemory->contents();
+  }
+  result.diagnostics = std::move(compilation.diagnostics);
+  return result;
+}
+
+void refuseSharedFiles(const std::string& sourceName,
+                       const std::string& helpName,
+                       const std::string& symbolName) {
+  refuseSharedFile(sourceName, "source", helpName);
+  refuseSharedFile(sourceName, "source", symbolName);
+  refuseSharedFile(helpName, "help file", symbolName);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "translate/diagnostics.h"
+#include "translate/symbol_writer.h"
+
+// One compile of a help source, as the program runs it or as an editor, a
+// build tool or a test may: from a file or from bytes in memory, into files
+// or into memory.
+struct TCompileRequest {
+  // The source file; with sourceBytes, only the name the source goes by.
+  std::string sourceName;
+  // The source itself, when it is not to be read from a file. The bytes
+  // must outlive the call.
+  std::optional<std::string_view> sourceBytes;
+  // The outputs. Their names show in the messages (and the symbol file's
+  // in the include guard of the c form) also when they go to memory.
+  std::string helpFileName;
+  std::string symbolFileName;
+  bool helpFileInMemory = false;
+  bool symbolFileInMemory = false;
+  TSymbolForm symbolForm = TSymbolForm::constList;
+  // The gnu form also keeps the places that notes point at.
+  TDiagnosticsForm diagnosticsForm = TDiagnosticsForm::classic;
+  // Gets each message as soon as it is made, a program's way of printing
+  // them as it goes; without it they come in the result.
+  std::function<void(const TDiagnostic&)> onDiagnostic;
+};
+
+struct TCompileResult {
+  // 0 for a complete compile, else the exit status of the program: 1 for
+  // an error, 3 for a damaged stream, 211 for a collection error.
+  int status = 0;
+  // The messages in the order made, an error last (unless onDiagnostic
+  // took them).
+  std::vector<TDiagnostic> diagnostics;
+  // The outputs that went to memory, as the files would hold them: after
+  // an error, what the program leaves in them.
+  std::string helpFile;
+  std::string symbolFile;
+  // For status 3 and 211: the ending error of the libraries (see
+  // platform/ending_error.h), on which a program ends as it says.
+  std::exception_ptr ending;
+};
+
+// Compiles the source into the outputs. Nothing of one compile stays for
+// the next; compiles may run on several threads at once, each on its own
+// outputs. Outputs that are the source or each other, which writing would
+// garble, are refused (files that do not exist yet cannot be told apart).
+TCompileResult compileHelp(const TCompileRequest& request);
+
+// Refuses, as an error, outputs that are the source or each other (another
+// spelling, a link). Outside a compile, the TCompileStop comes to the caller.
+void refuseSharedFiles(const std::string& sourceName,
+                       const std::string& helpName,
+                       const std::string& symbolName);

@@ -1,0 +1,56 @@
+#include "translate/diagnostics.h"
+
+#include <utility>
+
+#include "translate/compilation.h"
+
+thread_local std::string helpFileName;
+thread_local std::int32_t lineNumber = 0;
+
+namespace {
+
+// Notes point at places that only the gnu form keeps.
+std::vector<TDiagnosticNote> keptNotes(const TCompilation* compilation,
+                                       std::vector<TDiagnosticNote> notes) {
+  if (compilation == nullptr ||
+      compilation->settings.diagnosticsForm != TDiagnosticsForm::gnu)
+    notes.clear();
+  return notes;
+}
+
+}  // namespace
+
+TSourcePlace placeInLine(std::int32_t index) {
+  const TCompilation* compilation = runningCompilation();
+  if (compilation == nullptr) return {lineNumber, 0, index + 1};
+  return {lineNumber, compilation->sourceLine,
+          compilation->sourceColumn + index + 1};
+}
+
+TSourcePlace placeless() {
+  return {lineNumber, 0, 0};
+}
+
+void reportError(std::string_view text) {
+  reportErrorAt(placeInLine(0), text);
+}
+
+void reportErrorAt(const TSourcePlace& place, std::string_view text,
+                   std::vector<TDiagnosticNote> notes) {
+  TCompilation* compilation = runningCompilation();
+  // A refused write of the help file, told first, ends the compile instead.
+  if (compilation != nullptr) compilation->settleHelpFile();
+  throw TCompileStop(errorStatus, {TSeverity::error, std::string(text), place,
+                                   keptNotes(compilation, std::move(notes))});
+}
+
+void reportWarning(std::string_view text) {
+  reportWarningAt(placeInLine(0), text);
+}
+
+void reportWarningAt(const TSourcePlace& place, std::string_view text,
+                     std::vector<TDiagnosticNote> notes) {
+  TCompilation& compilation = thisCompilation();
+  compilation.report({TSeverity::warning, std::string(text), place,
+                      keptNotes(&compilation, std::move(notes))});
+}

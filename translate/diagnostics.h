@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Name of the help file being written; shown in every diagnostic of the
+// classic form. Set for each compile by its TCompilation.
+extern thread_local std::string helpFileName;
+
+// Number of the source line read last; kept by the source line reader.
+// It counts each piece of a long line and is one low while a line is given
+// back, which is what the classic form shows.
+extern thread_local std::int32_t lineNumber;
+
+// How messages are written: the classic form on standard output, or the
+// form editors parse ("SOURCE:LINE:COLUMN: error: TEXT") on standard error.
+// The gnu form also keeps the places its notes point at.
+enum class TDiagnosticsForm { classic, gnu };
+
+// A place in the source that a message points at.
+struct TSourcePlace {
+  std::int32_t counter = 0;  // lineNumber at the place: the classic form
+  std::int32_t line = 0;     // physical line from 1; 0 for no place
+  std::int32_t column = 0;   // byte column from 1
+
+  bool operator==(const TSourcePlace&) const = default;
+};
+
+// The place of the byte at `index` of the line buffer.
+TSourcePlace placeInLine(std::int32_t index);
+
+// No place in the source (a file that cannot be opened, say); the classic
+// form still shows the line counter as it stands.
+TSourcePlace placeless();
+
+enum class TSeverity { error, warning };
+
+// A further place that a message names ("first defined here").
+struct TDiagnosticNote {
+  TSourcePlace place;
+  std::string text;
+
+  bool operator==(const TDiagnosticNote&) const = default;
+};
+
+// One message of a compile: what the command line prints, in parts.
+struct TDiagnostic {
+  TSeverity severity = TSeverity::error;
+  std::string text;  // as printed, without kind, file name or place
+  TSourcePlace place;
+  std::vector<TDiagnosticNote> notes;  // kept in the gnu form only
+
+  bool operator==(const TDiagnostic&) const = default;
+};
+
+// The exit status of a compile that an error in its input ends.
+inline constexpr int errorStatus = 1;
+
+// What ends a compile at an error: the status the program ends with and
+// the message that says why. (The libraries' own endings, a collection
+// error or damaged data, are TEndingErrors.)
+class TCompileStop : public std::exception {
+ public:
+  TCompileStop(int aStatus, TDiagnostic aMessage)
+      : status(aStatus), message(std::move(aMessage)) {}
+  const char* what() const noexcept override { return message.text.c_str(); }
+
+  int status;
+  TDiagnostic message;
+};
+
+// Ends the compile with an "Error" message and exit status 1.
+[[noreturn]] void reportError(std::string_view text);
+[[noreturn]] void reportErrorAt(const TSourcePlace& place,
+                                std::string_view text,
+                                std::vector<TDiagnosticNote> notes = {});
+
+// Hands a "Warning" message to the compile and returns.
+void reportWarning(std::string_view text);
+void reportWarningAt(const TSourcePlace& place, std::string_view text,
+                     std::vector<TDiagnosticNote> notes = {});
