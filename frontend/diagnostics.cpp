@@ -6,15 +6,14 @@
 
 namespace {
 
-// Writes the line with the line feed it lacks. The file names and the
-// source text it quotes reach a terminal, so their controls are escaped.
-void writeLine(const std::string& line, std::FILE* stream) {
-  const std::string shown = escapeControls(line) + '\n';
-  std::fwrite(shown.data(), 1, shown.size(), stream);
+// The line with its line feed. The file names and the source text it quotes
+// reach a terminal, so their controls are escaped.
+std::string shownLine(const std::string& line) {
+  return escapeControls(line) + '\n';
 }
 
-void printClassic(const TMessageStyle& style, std::string_view kind,
-                  std::int32_t counter, std::string_view text) {
+std::string classicLine(const TMessageStyle& style, std::string_view kind,
+                        std::int32_t counter, std::string_view text) {
   std::string line;
   line.reserve(kind.size() + style.helpFileName.size() + text.size() + 24);
   line.append(kind).append(": ").append(style.helpFileName);
@@ -23,11 +22,11 @@ void printClassic(const TMessageStyle& style, std::string_view kind,
   else
     line.append(" ");
   line.append(text);
-  writeLine(line, stdout);
+  return shownLine(line);
 }
 
-void printGnu(const TMessageStyle& style, std::string_view kind,
-              const TSourcePlace& place, std::string_view text) {
+std::string gnuLine(const TMessageStyle& style, std::string_view kind,
+                    const TSourcePlace& place, std::string_view text) {
   std::string line;
   if (place.line > 0)
     line.append(style.sourceFileName)
@@ -38,21 +37,31 @@ void printGnu(const TMessageStyle& style, std::string_view kind,
   else
     line.append("koru");
   line.append(": ").append(kind).append(": ").append(text);
-  // The banner on standard output comes first on a shared terminal.
-  std::fflush(stdout);
-  writeLine(line, stderr);
+  return shownLine(line);
 }
 
 }  // namespace
 
-void printDiagnostic(const TMessageStyle& style, const TDiagnostic& message) {
+std::string formatDiagnostic(const TMessageStyle& style,
+                             const TDiagnostic& message) {
   const bool error = message.severity == TSeverity::error;
+  if (style.form == TDiagnosticsForm::classic)
+    return classicLine(style, error ? "Error" : "Warning",
+                       message.place.counter, message.text);
+  std::string lines =
+      gnuLine(style, error ? "error" : "warning", message.place, message.text);
+  for (const TDiagnosticNote& note : message.notes)
+    lines += gnuLine(style, "note", note.place, note.text);
+  return lines;
+}
+
+void printDiagnostic(const TMessageStyle& style, const TDiagnostic& message) {
+  const std::string lines = formatDiagnostic(style, message);
   if (style.form == TDiagnosticsForm::classic) {
-    printClassic(style, error ? "Error" : "Warning", message.place.counter,
-                 message.text);
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     return;
   }
-  printGnu(style, error ? "error" : "warning", message.place, message.text);
-  for (const TDiagnosticNote& note : message.notes)
-    printGnu(style, "note", note.place, note.text);
+  // The banner on standard output comes first on a shared terminal.
+  std::fflush(stdout);
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
 }

@@ -13,11 +13,16 @@ struct TMessageStyle {
   std::string helpFileName;    // empty until derived
 };
 
-// Writes the message's lines: the message, then, in the gnu form, its
-// notes. Classic, on standard output:
+// The message's lines, each with its line feed: the message, then, in the
+// gnu form, its notes; controls in them are escaped. Classic:
 //   "<kind>: <helpFileName>(<counter>): <text>"  when counter > 0,
 //   "<kind>: <helpFileName> <text>"              otherwise.
-// Gnu, on standard error, with the kind in lower case:
+// Gnu, with the kind in lower case:
 //   "<sourceFileName>:<line>:<column>: <kind>: <text>"  at a place,
 //   "koru: <kind>: <text>"                              otherwise.
+std::string formatDiagnostic(const TMessageStyle& style,
+                             const TDiagnostic& message);
+
+// Writes the lines of formatDiagnostic: the classic form on standard
+// output, the gnu form on standard error.
 void printDiagnostic(const TMessageStyle& style, const TDiagnostic& message);

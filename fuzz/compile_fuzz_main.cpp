@@ -1,35 +1,36 @@
 // Fuzz harness for the whole compiler: compiles the help source named on the
-// command line, exactly as `koru <source> <source>.HLP` would, after removing
-// the outputs of the previous run so that no overwrite prompt stops it.
+// command line as `koru <source> <source>.HLP` compiles it, in this process,
+// into outputs in memory. Exits with the compile's status (0, or 1 for an
+// error in the source). Built for AFL++, one process compiles input after
+// input (persistent mode), as nothing of a compile stays for the next.
 //
 //   compile_fuzz <source>
-//
-// Each run is a process of its own, so the compiler's own ways of ending
-// (errors, damaged streams) stay exactly as shipped.
-
-#include <unistd.h>
 
 #include <string>
 
-#include "frontend/program_flow.h"
-#include "platform/ending_error.h"
+#include "translate/compile_help.h"
 
 namespace {
 
-int fuzzOne(int argc, char** argv) {
-  if (argc < 2) return 2;
-  std::string source = argv[1];
-  std::string help = source + ".HLP";
-  std::string symbols = source + ".H";
-  unlink(help.c_str());
-  unlink(symbols.c_str());
-  char program[] = "koru";
-  char* args[] = {program, argv[1], help.data(), nullptr};
-  return koruMain(3, args);
+int compile(const char* source) {
+  TCompileRequest request;
+  request.sourceName = source;
+  request.helpFileName = request.sourceName + ".HLP";
+  request.symbolFileName = request.sourceName + ".H";
+  request.helpFileInMemory = true;
+  request.symbolFileInMemory = true;
+  return compileHelp(request).status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return runToEnd([&] { return fuzzOne(argc, argv); });
+  if (argc < 2) return 2;
+  int status = 0;
+#ifdef __AFL_LOOP
+  while (__AFL_LOOP(10000)) status = compile(argv[1]);
+#else
+  status = compile(argv[1]);
+#endif
+  return status;
 }

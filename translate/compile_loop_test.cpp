@@ -1,4 +1,5 @@
-// The whole compiler, run as the real binary on small sources.
+// The whole compiler, called in this process on small sources held in
+// memory, its messages in the classic form the program prints.
 #include "translate/compile_loop.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,37 @@
 #include <string>
 #include <vector>
 
+#include "frontend/diagnostics.h"
 #include "testkit/help_bytes.h"
 #include "testkit/testkit.h"
+#include "translate/compile_help.h"
 
 namespace {
 
-using testkit::banner;
 using testkit::helpFile;
 using testkit::topicRecord;
 
 class CompilerTest : public ::testing::Test {
  protected:
-  // Compiles the source as demo.txt into demo.HLP and demo.H.
+  // Compiles the source as demo.txt into demo.HLP and demo.H in memory;
+  // `out` holds the messages as the program prints them.
   testkit::RunResult compile(const std::string& source) {
-    testkit::writeFile(dir.file("demo.txt"), source);
-    for (const char* out : {"demo.HLP", "demo.H"})
-      std::remove(dir.file(out).c_str());
-    testkit::RunResult result = testkit::runKoru({"demo.txt"}, "", dir.path());
-    help = testkit::readFile(dir.file("demo.HLP"));
-    symbols = testkit::readFile(dir.file("demo.H"));
+    TCompileRequest request;
+    request.sourceName = "demo.txt";
+    request.sourceBytes = source;
+    request.helpFileName = "demo.HLP";
+    request.symbolFileName = "demo.H";
+    request.helpFileInMemory = true;
+    request.symbolFileInMemory = true;
+    TCompileResult compiled = compileHelp(request);
+    TMessageStyle style;
+    style.helpFileName = request.helpFileName;
+    testkit::RunResult result;
+    result.exitCode = compiled.status;
+    for (const TDiagnostic& message : compiled.diagnostics)
+      result.out += formatDiagnostic(style, message);
+    help = std::move(compiled.helpFile);
+    symbols = std::move(compiled.symbolFile);
     return result;
   }
 
@@ -34,11 +47,9 @@ class CompilerTest : public ::testing::Test {
   void compileCleanly(const std::string& source) {
     testkit::RunResult result = compile(source);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, banner);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
   }
 
-  testkit::ScopedTempDir dir;
   std::string help;
   std::string symbols;
 };
@@ -111,7 +122,7 @@ TEST_F(CompilerTest, MessageCatalogue) {
   for (const Case& c : cases) {
     testkit::RunResult result = compile(c.source);
     EXPECT_EQ(result.exitCode, 1) << c.name;
-    EXPECT_EQ(result.out, banner + c.message + "\n") << c.name;
+    EXPECT_EQ(result.out, c.message + "\n") << c.name;
     EXPECT_EQ(symbols, "") << c.name;
     EXPECT_NE(help.substr(0, 4), "MUPK") << c.name;
   }
@@ -161,7 +172,7 @@ TEST_F(CompilerTest, TopicCountsStopAt65535) {
   for (const auto& c : pastTheLimit) {
     const testkit::RunResult result = compile(c.source);
     EXPECT_EQ(result.exitCode, 1) << c.message;
-    EXPECT_EQ(result.out, banner + c.message + "\n");
+    EXPECT_EQ(result.out, c.message + "\n");
     EXPECT_EQ(symbols, "") << c.message;
   }
 }
@@ -201,8 +212,7 @@ TEST_F(CompilerTest, UndefinedReferencesAreWarningsOnly) {
   for (const auto& c : cases) {
     const testkit::RunResult result = compile(c.source);
     EXPECT_EQ(result.exitCode, 0) << c.name;
-    EXPECT_EQ(result.out, banner + c.warnings) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.out, c.warnings) << c.name;
     if (!c.help.empty()) {
       EXPECT_EQ(help, c.help) << c.name;
     }
@@ -214,9 +224,9 @@ TEST_F(CompilerTest, TextBeforeTheFirstHeaderIsATopicWithoutName) {
   const testkit::RunResult result =
       compile("Dropped first line\nkept\n\n.topic A\nx\n");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, banner +
-                            "Warning: demo.HLP(1): Text before the first "
-                            "topic header is lost\n");
+  EXPECT_EQ(result.out,
+            "Warning: demo.HLP(1): Text before the first topic header is "
+            "lost\n");
   EXPECT_EQ(help, helpFile({topicRecord({{"kept ", true}}),
                             topicRecord({{"x ", true}})},
                            {{3, 1}}));
@@ -291,12 +301,10 @@ TEST_F(CompilerTest, LongLinesAreSplitAt255Characters) {
   const testkit::RunResult result =
       compile(".topic A\n" + l255 + "\nnext\n" + l300 + "\n");
   // One warning per physical line, counted as the reader counts.
-  EXPECT_EQ(
-      result.out,
-      banner +
-          "Warning: demo.HLP(2): Line of 255 characters or more is split\n"
-          "Warning: demo.HLP(5): Line of 255 characters or more is "
-          "split\n");
+  EXPECT_EQ(result.out,
+            "Warning: demo.HLP(2): Line of 255 characters or more is split\n"
+            "Warning: demo.HLP(5): Line of 255 characters or more is "
+            "split\n");
   // The line end of a 255-character line is read as an empty line of its
   // own, which ends the paragraph; the rest of a longer line continues it.
   EXPECT_EQ(help, helpFile({topicRecord({{l255 + " ", true},

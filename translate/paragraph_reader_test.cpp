@@ -54,6 +54,7 @@ std::string copiedExtractingLinks(std::string_view line,
 }
 
 TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
+  const TCompilation compilation;
   struct Case {
     const char* line;
     const char* text;
@@ -109,6 +110,7 @@ TEST(ExtractLinks, RemovesMarkupAndNotesReferences) {
 // Short lines thick with braces, and long ones whose stretches of text and
 // reference bodies run over the sixteen bytes searched at a time.
 TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
+  const TCompilation compilation;
   std::mt19937 random(12);
   const std::string alphabets[] = {"{{{}}: ab\xff", "{}:abcdefgh ijklmnop"};
   for (int round = 0; round < 20000; ++round) {
@@ -148,6 +150,7 @@ TEST(ExtractLinks, CopyingGivesWhatExtractingInPlaceGives) {
 }
 
 TEST(ExtractLinks, PositionsCountTheTopicAndTheParagraphSoFar) {
+  const TCompilation compilation;
   char line[256] = "ab {c}";
   TLinkList links;
   paraLength = 10;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "containers/ptr_collection.h"
+#include "platform/processors.h"
 #include "translate/wraparound_arithmetic.h"
 
 namespace {
@@ -106,8 +107,7 @@ class TRangeNames {
 
 std::vector<std::int64_t> nameScanSplits(std::int64_t size) {
   constexpr unsigned mostRanges = 4;
-  const unsigned ranges =
-      std::min(std::thread::hardware_concurrency(), mostRanges);
+  const unsigned ranges = std::min(usableProcessors(), mostRanges);
   std::vector<std::int64_t> splits;
   if (size < parallelScanMinimum || ranges < 2) return splits;
   for (unsigned k = 1; k < ranges; ++k) splits.push_back(size / ranges * k);
