@@ -14,6 +14,7 @@ int runCompilation(const TMessageStyle& style, TSymbolForm symbolForm,
   request.symbolFileName = symbolName;
   request.symbolForm = symbolForm;
   request.diagnosticsForm = style.form;
+  request.keepNamesToTheEnd = true;
   request.onDiagnostic = [&style](const TDiagnostic& message) {
     printDiagnostic(style, message);
   };

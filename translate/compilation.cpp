@@ -9,7 +9,7 @@
 #include "translate/name_table.h"
 #include "translate/paragraph_reader.h"
 
-thread_local TCompilation* compilationOfThread = nullptr;
+thread_local constinit TCompilation* compilationOfThread = nullptr;
 
 namespace {
 
@@ -37,8 +37,11 @@ TCompilation::TCompilation(TCompileSettings aSettings)
 }
 
 TCompilation::~TCompilation() {
-  discardNameTable();
+  TNameTable* const names = theNameTable;
+  if (!settings.keepNamesToTheEnd) discardNameTable();
   startSharedState({});
+  // Still reachable, so that a leak check does not count it.
+  if (settings.keepNamesToTheEnd) theNameTable = names;
   compilationOfThread = nullptr;
 }
 

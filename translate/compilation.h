@@ -23,6 +23,10 @@ struct TCompileSettings {
   // Gets each message as it is made; without it they are kept in
   // TCompilation::diagnostics.
   std::function<void(const TDiagnostic&)> onDiagnostic;
+  // The name table is left to the end of the process instead of freed
+  // entry by entry: a program that ends once the compile is done spares
+  // that time.
+  bool keepNamesToTheEnd = false;
 };
 
 // The state of one compile. While it lives it is this thread's compile:
@@ -32,7 +36,9 @@ struct TCompileSettings {
 // made and emptied when it goes, so that nothing passes from one compile
 // to the next and compiles on different threads do not meet. A thread runs
 // one compile at a time; the threads a compile starts for its files and
-// its name scan touch none of this.
+// its name scan touch none of this. The shared state is declared
+// constinit where it can be, so that an access needs no check that the
+// thread's copy was set up, which the hot paths would pay for every time.
 class TCompilation {
  public:
   explicit TCompilation(TCompileSettings aSettings = {});
@@ -89,7 +95,7 @@ class TCompilation {
 };
 
 // The compile this thread runs, or null; set by TCompilation alone.
-extern thread_local TCompilation* compilationOfThread;
+extern thread_local constinit TCompilation* compilationOfThread;
 
 inline TCompilation* runningCompilation() {
   return compilationOfThread;
@@ -98,4 +104,12 @@ inline TCompilation* runningCompilation() {
 // The compile this thread runs.
 inline TCompilation& thisCompilation() {
   return *compilationOfThread;
+}
+
+// The place of the byte at `index` of the line buffer; every link notes
+// its own.
+inline TSourcePlace placeInLine(std::int32_t index) {
+  const TCompilation& compilation = thisCompilation();
+  return {lineNumber, compilation.sourceLine,
+          compilation.sourceColumn + index + 1};
 }

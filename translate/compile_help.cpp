@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "translate/compilation.h"
 #include "translate/compile_loop.h"
+#include "translate/helper_threads.h"
 #include "translate/source_stream.h"
 
 namespace {
@@ -94,6 +95,7 @@ std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
 // that cannot be repositioned (a pipe, a terminal) would only receive a
 // damaged copy.
 std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
+                                               std::int64_t sourceSize,
                                                TOutputs& outputs) {
   std::unique_ptr<TObjFileStream> help;
   if (request.helpFileInMemory) {
@@ -112,7 +114,7 @@ std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
   buffer.setWriteMoment([] { return lineNumber; });
   // The system writes the help file while the next topics are compiled;
   // without a thread for it the compiler writes it itself.
-  buffer.writeInBackground();
+  if (helperThreadsPay(sourceSize)) buffer.writeInBackground();
   return help;
 }
 
@@ -150,7 +152,8 @@ void compileInto(const TCompileRequest& request, TOutputs& outputs) {
   outputs.symbols = createSymbolFile(request, outputs);
   // Two names for one file that did not exist meet only once it is there.
   refuseSharedFile(helpFile, "help file", symbolFile);
-  std::unique_ptr<TObjFileStream> help = createHelpFile(request, outputs);
+  std::unique_ptr<TObjFileStream> help =
+      createHelpFile(request, source->size(), outputs);
   compileSource(*source, help.release(), outputs.symbols);
   closeSymbolFile(outputs, request.symbolFileName);
 }
@@ -161,7 +164,7 @@ TCompileResult compileHelp(const TCompileRequest& request) {
   TCompileResult result;
   TCompilation compilation({request.helpFileName, request.symbolFileName,
                             request.symbolForm, request.diagnosticsForm,
-                            request.onDiagnostic});
+                            request.onDiagnostic, request.keepNamesToTheEnd});
   {
     TOutputs outputs;
     try {

@@ -31,6 +31,10 @@ struct TCompileRequest {
   // Gets each message as soon as it is made, a program's way of printing
   // them as it goes; without it they come in the result.
   std::function<void(const TDiagnostic&)> onDiagnostic;
+  // For a program that ends right after the compile: the names are left
+  // for the end of the process to free, at once (the next compile on this
+  // thread would lose them).
+  bool keepNamesToTheEnd = false;
 };
 
 struct TCompileResult {

@@ -11,6 +11,7 @@
 #include "platform/ending_error.h"
 #include "translate/compilation.h"
 #include "translate/diagnostics.h"
+#include "translate/helper_threads.h"
 #include "translate/line_reader.h"
 #include "translate/name_places.h"
 #include "translate/name_scan.h"
@@ -140,7 +141,7 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   scanSourceNames(source, contextCounter, scanned);
   compilation.nameScan = &scanned;
   // The source is copied to memory on another thread while it is compiled.
-  source.readAhead();
+  if (helperThreadsPay(source.size())) source.readAhead();
   auto store = std::make_unique<THelpStore>(help);
   try {
     compileTopics(source, *store, symbols);

@@ -5,7 +5,7 @@
 #include "translate/compilation.h"
 
 thread_local std::string helpFileName;
-thread_local std::int32_t lineNumber = 0;
+thread_local constinit std::int32_t lineNumber = 0;
 
 namespace {
 
@@ -20,19 +20,14 @@ std::vector<TDiagnosticNote> keptNotes(const TCompilation* compilation,
 
 }  // namespace
 
-TSourcePlace placeInLine(std::int32_t index) {
-  const TCompilation* compilation = runningCompilation();
-  if (compilation == nullptr) return {lineNumber, 0, index + 1};
-  return {lineNumber, compilation->sourceLine,
-          compilation->sourceColumn + index + 1};
-}
-
 TSourcePlace placeless() {
   return {lineNumber, 0, 0};
 }
 
 void reportError(std::string_view text) {
-  reportErrorAt(placeInLine(0), text);
+  // Outside a compile (a program's own checks) no line was read.
+  reportErrorAt(runningCompilation() != nullptr ? placeInLine(0) : placeless(),
+                text);
 }
 
 void reportErrorAt(const TSourcePlace& place, std::string_view text,

@@ -14,7 +14,7 @@ extern thread_local std::string helpFileName;
 // Number of the source line read last; kept by the source line reader.
 // It counts each piece of a long line and is one low while a line is given
 // back, which is what the classic form shows.
-extern thread_local std::int32_t lineNumber;
+extern thread_local constinit std::int32_t lineNumber;
 
 // How messages are written: the classic form on standard output, or the
 // form editors parse ("SOURCE:LINE:COLUMN: error: TEXT") on standard error.
@@ -29,9 +29,6 @@ struct TSourcePlace {
 
   bool operator==(const TSourcePlace&) const = default;
 };
-
-// The place of the byte at `index` of the line buffer.
-TSourcePlace placeInLine(std::int32_t index);
 
 // No place in the source (a file that cannot be opened, say); the classic
 // form still shows the line counter as it stands.

@@ -1,9 +1,10 @@
 #include "translate/header_parser.h"
 
+#include "translate/compilation.h"
 #include "translate/diagnostics.h"
 #include "translate/wraparound_arithmetic.h"
 
-thread_local std::int32_t contextCounter = 2;
+thread_local constinit std::int32_t contextCounter = 2;
 
 namespace {
 

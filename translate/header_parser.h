@@ -25,7 +25,7 @@ class TContextName : public TDisposable {
 
 // The context number handed out or set last; the first automatic number is
 // therefore 3.
-extern thread_local std::int32_t contextCounter;
+extern thread_local constinit std::int32_t contextCounter;
 
 // The next token of `line` from `position`, which moves behind it: a run of
 // word characters (ASCII letters, digits, '_'), or one other character that
@@ -42,7 +42,7 @@ inline constexpr char extraTextWarning[] =
 
 // header: "." "TOPIC" name ["=" number] {"," name ["=" number]}
 // The names of a header line, the last name first; null when the line does
-// not begin with ".". A malformed header ends the process via reportError.
+// not begin with ".". A malformed header ends the compile (reportError).
 std::unique_ptr<TContextName> parseHeaderLine(std::string_view line);
 
 // What stops the parsing of a header line.

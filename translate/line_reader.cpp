@@ -5,8 +5,8 @@
 #include "translate/diagnostics.h"
 #include "translate/wraparound_arithmetic.h"
 
-thread_local char lineBuffer[256];
-thread_local bool linePending = false;
+thread_local constinit char lineBuffer[256];
+thread_local constinit bool linePending = false;
 
 namespace {
 

@@ -10,11 +10,11 @@ inline constexpr char endMark = 26;
 
 // The current line, zero-terminated, at most 255 characters, without its
 // line end. Every read overwrites it.
-extern thread_local char lineBuffer[256];
+extern thread_local constinit char lineBuffer[256];
 
 // True when the line in lineBuffer was given back and is delivered again by
 // the next read.
-extern thread_local bool linePending;
+extern thread_local constinit bool linePending;
 
 // Fills lineBuffer with the next line of the source (or the line given back,
 // or the end mark once the source is at its end), counts it in lineNumber,

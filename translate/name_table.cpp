@@ -12,12 +12,14 @@
 #include "translate/name_scan.h"
 #include "translate/paragraph_reader.h"
 
-thread_local TNameTable* theNameTable = nullptr;
+thread_local constinit TNameTable* theNameTable = nullptr;
 
 namespace {
 
 // The table as the compilation uses it: entries in the order they came.
-TNameTable& table() {
+// Every link looks its name up through it, and the compiler would not
+// inline it on its own.
+[[gnu::always_inline]] inline TNameTable& table() {
   if (theNameTable == nullptr) theNameTable = new TNameTable;
   return *theNameTable;
 }

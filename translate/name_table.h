@@ -124,7 +124,7 @@ class TNameTable : public TSortedCollection {
 
   // The entry for the name, added undefined when there is none (with the
   // number the name scan found for it, if any). More names than a
-  // collection can hold end the run through reportError. `code` is the
+  // collection can hold end the compile (reportError). `code` is the
   // name's hashName.
   TNameEntry& lookUp(std::string_view name);
   TNameEntry& lookUp(std::string_view name, std::uint32_t code);
@@ -185,7 +185,7 @@ class TNameTable : public TSortedCollection {
 };
 
 // The one name table; null until first use.
-extern thread_local TNameTable* theNameTable;
+extern thread_local constinit TNameTable* theNameTable;
 
 // theNameTable, created on first use, its entries in order.
 TNameTable& nameTable();

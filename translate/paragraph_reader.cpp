@@ -11,9 +11,9 @@
 #include "translate/piece_match.h"
 #include "translate/wraparound_arithmetic.h"
 
-thread_local char* paraText = nullptr;
-thread_local std::int32_t paraLength = 0;
-thread_local TLinkList linkNotes;
+thread_local constinit char* paraText = nullptr;
+thread_local constinit std::int32_t paraLength = 0;
+thread_local constinit TLinkList linkNotes;
 
 namespace {
 

@@ -66,7 +66,7 @@ class TLinkList {
 
 // The cross references of the topic being compiled; noteTargetAt reads them
 // while the topic is stored.
-extern thread_local TLinkList linkNotes;
+extern thread_local constinit TLinkList linkNotes;
 
 // How the lines of a paragraph are joined.
 enum class TParaMode { undecided, wrapped, fixed };
@@ -82,8 +82,8 @@ inline constexpr std::size_t paraTextRoom =
 
 // The text of the paragraph being read, paraLength bytes where the caller of
 // collectParagraph wants it.
-extern thread_local char* paraText;
-extern thread_local std::int32_t paraLength;
+extern thread_local constinit char* paraText;
+extern thread_local constinit std::int32_t paraLength;
 
 // Reads the next paragraph of the topic into `text` (paraTextRoom bytes),
 // noting its cross references in `links`; returns its mode, wrapped or

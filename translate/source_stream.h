@@ -73,7 +73,7 @@ class TSourceStream {
   // (no terminator) and returns their number. The line end (LF or CR LF) is
   // consumed; after `limit` characters nothing further is consumed. A read
   // that meets the end of the source sets the end-of-file state. A read
-  // error ends the process through reportError.
+  // error ends the compile (reportError).
   std::size_t readLine(char* dest, std::size_t limit);
 
   // The next piece readLine (…, limit) would give, when it is a whole line
