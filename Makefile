@@ -51,7 +51,7 @@ test-sanitize:
 # The tests of code that runs on several threads (the suites named *Threads,
 # the write-behind thread, the parallel name scan), and the programs that
 # hold them: only these are built and run under ThreadSanitizer.
-THREAD_TESTS := Threads\.|WriteBehindTest\.|ParallelNameScan\.
+THREAD_TESTS := Threads\.|WriteBehindTest\.|ParallelNameScan\.|CompileHelp\.
 THREAD_TEST_PROGRAMS := helpfile_tests objstream_tests translate_tests
 
 test-thread:
