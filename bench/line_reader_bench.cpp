@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "translate/compilation.h"
 #include "translate/line_feed_copy.h"
 #include "translate/line_reader.h"
 #include "translate/source_stream.h"
@@ -41,7 +42,7 @@ const std::string& sampleSource() {
 
 // Reads every line of the source up to its end.
 void readAllLines(TSourceStream& source) {
-  resetLineReader();
+  const TCompilation compilation;
   while (!sourceFinished(source))
     benchmark::DoNotOptimize(nextSourceLine(source));
 }

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "translate/compilation.h"
 #include "translate/line_start_scan.h"
 #include "translate/name_scan.h"
 #include "translate/name_table.h"
@@ -132,9 +133,9 @@ void BM_FindLineStartWith(benchmark::State& state) {
 // 0: plain text lines; 1: lines with full stops.
 BENCHMARK(BM_FindLineStartWith)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A table of n names like a manual's, and lookups in a scattered order.
+// A table of n names like a manual's in the running compile, and lookups
+// in a scattered order.
 std::vector<std::string> tableOf(std::int64_t n) {
-  discardNameTable();
   std::vector<std::string> names;
   for (std::int64_t i = 0; i < n; ++i) {
     names.push_back("T" + std::to_string((i * 7919) % n));
@@ -144,13 +145,13 @@ std::vector<std::string> tableOf(std::int64_t n) {
 }
 
 void BM_LookUpNameHashed(benchmark::State& state) {
+  const TCompilation compilation;
   const std::vector<std::string> names = tableOf(state.range(0));
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(&lookUpName(names[i]));
     i = (i + 4099) % names.size();
   }
-  discardNameTable();
 }
 BENCHMARK(BM_LookUpNameHashed)->Arg(1000)->Arg(13200)->Arg(15000);
 
@@ -164,13 +165,13 @@ class TColdTargets {
       noteLink(names[static_cast<std::size_t>(i * 233) % names.size()], i, 1,
                links);
   }
-  ~TColdTargets() { discardNameTable(); }
   // Touches enough memory to push the table out of the caches.
   void evict() {
     for (std::size_t i = 0; i < flush.size(); i += 64) ++flush[i];
     benchmark::ClobberMemory();
   }
 
+  const TCompilation compilation;
   std::vector<std::string> names;
   TLinkList links;
 
@@ -204,6 +205,7 @@ void BM_LookUpLinkTargetsInTurn(benchmark::State& state) {
 BENCHMARK(BM_LookUpLinkTargetsInTurn);
 
 void BM_LookUpNameBySearch(benchmark::State& state) {
+  const TCompilation compilation;
   const std::vector<std::string> names = tableOf(state.range(0));
   TNameTable& table = nameTable();
   std::size_t i = 0;
@@ -213,7 +215,6 @@ void BM_LookUpNameBySearch(benchmark::State& state) {
     benchmark::DoNotOptimize(table.itemAt(index));
     i = (i + 4099) % names.size();
   }
-  discardNameTable();
 }
 BENCHMARK(BM_LookUpNameBySearch)->Arg(1000)->Arg(13200)->Arg(15000);
 

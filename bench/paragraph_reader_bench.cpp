@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "translate/compilation.h"
 #include "translate/line_reader.h"
 #include "translate/paragraph_reader.h"
 
@@ -104,7 +105,7 @@ void BM_CollectParagraphs(benchmark::State& state) {
   const std::string& text = paragraphSource();
   TLinkList links;
   for (auto _ : state) {
-    resetLineReader();
+    const TCompilation compilation;
     TSourceStream source(text);
     std::int32_t offset = 0;
     char room[paraTextRoom];
