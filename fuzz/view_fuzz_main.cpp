@@ -1,7 +1,8 @@
 // Fuzz harness of koru-view: runs --check, --dump --json and --print --all
 // at a few widths on the help file named on the command line, in one
 // process, as koru-view's own code (output to standard output), and exports
-// it with --html into a temporary folder.
+// it with --html into a temporary folder, listing topics that no index
+// entry reaches on one page as soon as there are two.
 //
 //   view_fuzz <help file>
 //
@@ -33,7 +34,8 @@ int fuzzOne(int argc, char** argv) {
       std::string(temporary && *temporary ? temporary : "/tmp") +
       "/view-fuzz-");
   if (folder.empty()) return 2;
-  status = std::max(status, runKoruView({"--html", folder + "/site", file}));
+  status = std::max(status, runKoruView({"--html", folder + "/site",
+                                         "--max-pages", "1", file}));
   removeTree(folder);
   return status;
 }
