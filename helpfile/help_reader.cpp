@@ -233,9 +233,17 @@ void THelpLayout::layOut(const THelpTopic& topic) {
 THelpLineCursor::THelpLineCursor(const THelpTopic& topic, int width)
     : para(topic.firstPara), lineWidth(width < 0 ? 0 : width) {}
 
+THelpLineCursor::THelpLineCursor(const THelpParagraph& paragraph,
+                                 std::int64_t start, int width)
+    : para(&paragraph),
+      lineWidth(width < 0 ? 0 : width),
+      base(start),
+      alone(true) {}
+
 bool THelpLineCursor::next(THelpLine& line) {
   // Passed and empty paragraphs hold no lines.
   while (para != nullptr && offset >= para->textLen) {
+    if (alone) return false;
     base += para->textLen;
     para = para->nextPara;
     offset = 0;

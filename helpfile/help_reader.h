@@ -194,6 +194,10 @@ class THelpLineCursor {
  public:
   // A negative width lays out like width 0.
   THelpLineCursor(const THelpTopic& topic, int width);
+  // The lines of one paragraph of a topic alone, whose text begins at
+  // `start` in the topic's text.
+  THelpLineCursor(const THelpParagraph& paragraph, std::int64_t start,
+                  int width);
 
   // Moves to the next display line and gives it; false after the last.
   bool next(THelpLine& line);
@@ -206,6 +210,7 @@ class THelpLineCursor {
   int lineWidth;
   int offset = 0;         // in the paragraph, just after the line given
   std::int64_t base = 0;  // text bytes in the paragraphs passed
+  bool alone = false;     // the lines of one paragraph only
 };
 
 // A topic cut into display lines at one width, with every link placed, in

@@ -9,6 +9,72 @@
 #include "helpfile/help_format.h"
 #include "viewer/reference_spans.h"
 
+namespace {
+
+// A topic laid out paragraph by paragraph, each paragraph a block, so that
+// only the topic's bytes are held and the lines of the paragraphs shown.
+class THelpTopicBlocks : public TViewBlocks {
+ public:
+  THelpTopicBlocks(std::unique_ptr<THelpTopic> topic, int width)
+      : topic_(std::move(topic)),
+        width_(width),
+        positions_(linkPositions(*topic_)),
+        textLength_(topicTextLength(*topic_)) {
+    // Where each paragraph begins and where the spanner stands at its
+    // first line, so that any paragraph can be laid out on its own.
+    TRefSpanner spanner(*topic_, positions_, textLength_);
+    std::vector<TRefSpan> spans;
+    std::int64_t base = 0;
+    for (const THelpParagraph* para = topic_->firstPara; para != nullptr;
+         para = para->nextPara) {
+      blocks_.push_back({para, base, spanner.mark()});
+      THelpLineCursor cursor(*para, base, width_);
+      for (THelpLine line; cursor.next(line);) {
+        spanner.spansOf(line.position, cursor.lineEnd(),
+                        static_cast<std::int64_t>(line.text.size()), spans);
+      }
+      base += para->textLen;
+    }
+  }
+
+  int blockCount() const override { return static_cast<int>(blocks_.size()); }
+
+  TViewLines lines(int block) const override {
+    const TBlock& at = blocks_[static_cast<std::size_t>(block)];
+    TRefSpanner spanner(*topic_, positions_, textLength_);
+    spanner.resume(at.spanner);
+    std::vector<TRefSpan> spans;
+    TViewLines view;
+    THelpLineCursor cursor(*at.para, at.base, width_);
+    for (THelpLine line; cursor.next(line);) {
+      view.lines.emplace_back(line.text);
+      view.positions.push_back(line.position);
+      spanner.spansOf(line.position, cursor.lineEnd(),
+                      static_cast<std::int64_t>(line.text.size()), spans);
+      std::vector<TViewSpan>& pieces = view.spans.emplace_back();
+      for (const TRefSpan& span : spans) {
+        pieces.push_back({span.reference, span.begin, span.end});
+      }
+    }
+    return view;
+  }
+
+ private:
+  struct TBlock {
+    const THelpParagraph* para;
+    std::int64_t base;    // text bytes in the paragraphs before it
+    std::size_t spanner;  // where the spanner stands at its first line
+  };
+
+  std::unique_ptr<THelpTopic> topic_;
+  int width_;
+  std::vector<std::int64_t> positions_;
+  std::int64_t textLength_;
+  std::vector<TBlock> blocks_;
+};
+
+}  // namespace
+
 THelpViewSource::THelpViewSource(THelpReader& reader,
                                  const TSymbolFile* symbols,
                                  const TTextDecoder& decoder)
@@ -45,20 +111,10 @@ TViewTopic THelpViewSource::layout(const TTopicAddress& address, int width) {
     topic = reader_.fetchTopic(-1);
     view.address = {address.context, -1, true};
   }
-  const THelpLayout laidOut(*topic, width);
-  for (const THelpLine& line : laidOut.lines()) {
-    view.lines.emplace_back(line.text);
-    view.positions.push_back(line.position);
+  for (int i = 0; i < topic->linkCount; ++i) {
+    view.targets.push_back(topic->links[static_cast<std::size_t>(i)].target);
   }
-  for (const std::vector<TRefSpan>& spans : referenceSpans(laidOut, *topic)) {
-    std::vector<TViewSpan>& line = view.spans.emplace_back();
-    for (const TRefSpan& span : spans) {
-      line.push_back({span.reference, span.begin, span.end});
-    }
-  }
-  for (const THelpReference& reference : laidOut.references()) {
-    view.targets.push_back(reference.target);
-  }
+  view.blocks = std::make_shared<THelpTopicBlocks>(std::move(topic), width);
   return view;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cwctype>
+#include <limits>
 
 #include "viewer/text_decoder.h"
 
@@ -106,29 +107,57 @@ struct TFound {
   int length = 0;
 };
 
-// The first place at or after (row, column) where the folded needle occurs.
-std::optional<TFound> findIn(const std::vector<TRow>& rows,
-                             std::u32string_view needle, int row, int column) {
-  if (rows.empty() || row >= static_cast<int>(rows.size())) return {};
-  const TSearchText joined = searchText(rows);
-  std::size_t from = joined.rowStart[static_cast<std::size_t>(row)];
-  // Columns are cells; turn the start column into a character index.
-  const TRow& startRow = rows[static_cast<std::size_t>(row)];
-  for (int c = 0; c < column && c < static_cast<int>(startRow.cells.size());
-       ++c) {
-    if (startRow.cells[static_cast<std::size_t>(c)].ch != 0) ++from;
+// The first place at or after (row, column) where the folded needle occurs,
+// in a row up to lastRow. The rows are searched a block at a time, each with
+// the end of the rows before it that a match could begin in.
+std::optional<TFound> findIn(const TTopicRows& rows, std::u32string_view needle,
+                             int row, int column,
+                             int lastRow = std::numeric_limits<int>::max()) {
+  std::vector<TRow> chunk;
+  std::vector<int> numbers;  // the row number of each row of the chunk
+  for (int next = row; next < rows.count() &&
+                       (numbers.empty() || numbers.front() <= lastRow);) {
+    for (const int end = rows.blockEnd(next); next < end; ++next) {
+      chunk.push_back(rows.row(next));
+      numbers.push_back(next);
+    }
+    const TSearchText joined = searchText(chunk);
+    std::size_t from = 0;
+    const auto start = std::find(numbers.begin(), numbers.end(), row);
+    if (start != numbers.end()) {
+      // Columns are cells; turn the start column into a character index.
+      const auto index = static_cast<std::size_t>(start - numbers.begin());
+      from = joined.rowStart[index];
+      const TRow& startRow = chunk[index];
+      for (int c = 0; c < column && c < static_cast<int>(startRow.cells.size());
+           ++c) {
+        if (startRow.cells[static_cast<std::size_t>(c)].ch != 0) ++from;
+      }
+    }
+    const std::size_t at = joined.text.find(needle, from);
+    if (at != std::u32string::npos) {
+      const auto after =
+          std::upper_bound(joined.rowStart.begin(), joined.rowStart.end(), at);
+      const auto found =
+          static_cast<std::size_t>(after - joined.rowStart.begin()) - 1;
+      const std::size_t inRow = at - joined.rowStart[found];
+      const int first = cellColumn(chunk[found], inRow);
+      const int last = cellColumn(chunk[found], inRow + needle.size());
+      return TFound{numbers[found], first, std::max(last - first, 1)};
+    }
+    // Keep the rows at the end that a match going on in the next block
+    // could begin in.
+    std::size_t keep = chunk.size();
+    while (keep > 0 &&
+           joined.text.size() - joined.rowStart[keep - 1] < needle.size())
+      --keep;
+    if (keep > 0) --keep;
+    chunk.erase(chunk.begin(),
+                chunk.begin() + static_cast<std::ptrdiff_t>(keep));
+    numbers.erase(numbers.begin(),
+                  numbers.begin() + static_cast<std::ptrdiff_t>(keep));
   }
-  const std::size_t at = joined.text.find(needle, from);
-  if (at == std::u32string::npos) return {};
-  const auto next =
-      std::upper_bound(joined.rowStart.begin(), joined.rowStart.end(), at);
-  const std::size_t found =
-      static_cast<std::size_t>(next - joined.rowStart.begin()) - 1;
-  const TRow& foundRow = rows[found];
-  const std::size_t inRow = at - joined.rowStart[found];
-  const int first = cellColumn(foundRow, inRow);
-  const int last = cellColumn(foundRow, inRow + needle.size());
-  return TFound{static_cast<int>(found), first, std::max(last - first, 1)};
+  return {};
 }
 
 void put(std::vector<TFrameCell>& row, int column, std::u32string_view text,
@@ -151,10 +180,9 @@ TViewer::TViewer(TViewSource& source, const TTopicAddress& start, int width,
 
 void TViewer::resize(int width, int height) {
   const int selected = linkVisible(selected_) ? selected_ : -1;
-  const int oldRows = static_cast<int>(rows_.size());
+  const int oldRows = rowCount();
   const int oldTop = top_;
-  const std::int64_t anchor =
-      top_ < oldRows ? rows_[static_cast<std::size_t>(top_)].position : -1;
+  const std::int64_t anchor = top_ < oldRows ? rows_->row(top_).position : -1;
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   open({topic_.address, 0, -1});
@@ -164,30 +192,35 @@ void TViewer::resize(int width, int height) {
     return;
   }
   // Without a selection on screen, the text at the top stays at the top.
-  if (anchor >= 0) {
-    int row = 0;
-    while (row + 1 < static_cast<int>(rows_.size()) &&
-           rows_[static_cast<std::size_t>(row) + 1].position <= anchor) {
-      ++row;
-    }
-    return scrollTo(row);
-  }
+  if (anchor >= 0) return scrollTo(rows_->rowAt(anchor));
   if (oldRows > 0) {
     scrollTo(static_cast<int>(static_cast<long long>(oldTop) *
-                              static_cast<long long>(rows_.size()) / oldRows));
+                              static_cast<long long>(rowCount()) / oldRows));
   }
 }
 
+// The topic shown is let go before the next one is read, so that two large
+// topics are never held at once; when the next cannot be read, the one
+// shown before is read again.
 void TViewer::open(const TPlace& place) {
-  TViewTopic topic = source_.layout(place.address, width_);
-  rows_ = screenRows(topic, source_);
-  topic_ = std::move(topic);
-  linkRow_.assign(topic_.targets.size(), -1);
-  for (int r = static_cast<int>(rows_.size()) - 1; r >= 0; --r) {
-    for (const TCell& cell : rows_[static_cast<std::size_t>(r)].cells) {
-      if (cell.link >= 0) linkRow_[static_cast<std::size_t>(cell.link)] = r;
-    }
+  const bool shown = rows_.has_value();
+  const TPlace current{topic_.address, top_, selected_};
+  rows_.reset();
+  topic_.blocks.reset();
+  linkRow_.clear();
+  try {
+    show(place);
+  } catch (...) {
+    if (shown) show(current);
+    throw;
   }
+}
+
+void TViewer::show(const TPlace& place) {
+  TViewTopic topic = source_.layout(place.address, width_);
+  rows_.emplace(topic, source_);
+  topic_ = std::move(topic);
+  linkRow_ = rows_->linkRows();
   match_.reset();
   selected_ = place.selected;
   if (selected_ >= static_cast<int>(topic_.targets.size()) ||
@@ -223,7 +256,7 @@ int TViewer::page() const {
 }
 
 int TViewer::maxTop() const {
-  return std::max(static_cast<int>(rows_.size()) - page(), 0);
+  return std::max(rowCount() - page(), 0);
 }
 
 bool TViewer::linkVisible(int link) const {
@@ -336,9 +369,8 @@ void TViewer::handleReading(const TInput& input) {
     case TKey::mouse: {
       if (input.row < 0 || input.row >= page()) return;
       const int row = top_ + input.row;
-      if (row >= static_cast<int>(rows_.size())) return;
-      const std::vector<TCell>& cells =
-          rows_[static_cast<std::size_t>(row)].cells;
+      if (row >= rowCount()) return;
+      const std::vector<TCell>& cells = rows_->row(row).cells;
       if (input.column < 0 || input.column >= static_cast<int>(cells.size())) {
         return;
       }
@@ -424,7 +456,7 @@ void TViewer::runPrompt() {
     message_ = U"No topic is named " + typed_ + U".";
     return;
   }
-  const TViewTopic probe = source_.layout({*context, -1, false}, 1);
+  const TViewTopic probe = source_.layout({*context, -1, false}, width_);
   if (probe.address.missing) {
     message_ = U"Context " + number(*context) + U" has no topic.";
     return;
@@ -449,7 +481,7 @@ void TViewer::search(bool again) {
   } else if (again) {
     row = top_;
   }
-  std::optional<TFound> found = findIn(rows_, needle, row, column);
+  std::optional<TFound> found = findIn(*rows_, needle, row, column);
   if (found) {
     match_ = TMatch{found->row, found->column, found->length};
     showRow(found->row);
@@ -467,9 +499,12 @@ void TViewer::search(bool again) {
       if (!record) break;
     }
     const bool home = here.offset >= 0 && record->offset == here.offset;
-    if (source_.mayHold(*record, needle)) {
+    if (home) {
+      // The topic shown, from the top to where the search began.
+      found = findIn(*rows_, needle, 0, 0, row);
+    } else if (source_.mayHold(*record, needle)) {
       const TViewTopic candidate = source_.layout(*record, width_);
-      found = findIn(screenRows(candidate, source_), needle, 0, 0);
+      found = findIn(TTopicRows(candidate, source_), needle, 0, 0);
     }
     if (found && home &&
         (found->row > row || (found->row == row && found->column >= column))) {
@@ -599,11 +634,9 @@ TFrame TViewer::frame() const {
 }
 
 void TViewer::drawTopic(TFrame& frame) const {
-  for (int r = 0; r < page() && top_ + r < static_cast<int>(rows_.size());
-       ++r) {
+  for (int r = 0; r < page() && top_ + r < rowCount(); ++r) {
     const int row = top_ + r;
-    const std::vector<TCell>& cells =
-        rows_[static_cast<std::size_t>(row)].cells;
+    const std::vector<TCell>& cells = rows_->row(row).cells;
     std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(r)];
     for (int c = 0; c < width_ && c < static_cast<int>(cells.size()); ++c) {
       const TCell& cell = cells[static_cast<std::size_t>(c)];
@@ -695,7 +728,7 @@ void TViewer::drawStatus(TFrame& frame) const {
     if (!typed_.empty()) text += U"  " + typed_;
   } else {
     text += statusTopic();
-    const int rows = static_cast<int>(rows_.size());
+    const int rows = rowCount();
     if (rows > 0) {
       const int last = std::min(top_ + page(), rows);
       text += U"  lines " + number(top_ + 1) + U"-" + number(last) + U"/" +

@@ -73,11 +73,13 @@ class TViewer {
   };
 
   void open(const TPlace& place);
+  void show(const TPlace& place);
   void goTo(const TTopicAddress& address);
   void follow(int link);
   void back();
 
   int page() const;
+  int rowCount() const { return rows_ ? rows_->count() : 0; }
   int maxTop() const;
   bool linkVisible(int link) const;
   void scrollTo(int top);
@@ -103,7 +105,7 @@ class TViewer {
   int width_;
   int height_;
   TViewTopic topic_;
-  std::vector<TRow> rows_;
+  std::optional<TTopicRows> rows_;
   std::vector<int> linkRow_;  // first row of each cross reference
   int top_ = 0;
   int selected_ = -1;

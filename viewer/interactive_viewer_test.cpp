@@ -272,4 +272,88 @@ TEST(ScreenRows, LineFeedsTabsAndReferenceBlanks) {
   EXPECT_EQ(rows[3].cells[6].link, 0);
 }
 
+// A topic given in blocks of lines, as a large topic comes paragraph by
+// paragraph.
+class TFakeBlocks : public TViewBlocks {
+ public:
+  explicit TFakeBlocks(std::vector<TViewLines> blocks) : blocks_(blocks) {}
+  int blockCount() const override { return static_cast<int>(blocks_.size()); }
+  TViewLines lines(int block) const override {
+    return blocks_[static_cast<std::size_t>(block)];
+  }
+
+ private:
+  std::vector<TViewLines> blocks_;
+};
+
+// Blocks (an empty one among them) with line feeds in lines and a
+// reference cut by a block's end: the rows made block by block, wherever
+// one starts asking, are those of the whole topic, and each reference's
+// first row is the first that shows it.
+TEST(TopicRows, BlockByBlockAsWhole) {
+  TFakeSource source;
+  const std::vector<TViewLines> blocks = {
+      {{"ab\ncd", "ef "}, {0, 5}, {{{0, 1, 4}}, {{1, 0, 3}}}},
+      {},
+      {{"gh\n", "\x01\t"}, {8, 11}, {{{1, 0, 2}}, {{2, 1, 2}}}},
+      {{"last"}, {13}, {{}}}};
+  TViewTopic whole;
+  TViewTopic split;
+  for (const TViewLines& block : blocks) {
+    whole.lines.insert(whole.lines.end(), block.lines.begin(),
+                       block.lines.end());
+    whole.positions.insert(whole.positions.end(), block.positions.begin(),
+                           block.positions.end());
+    whole.spans.insert(whole.spans.end(), block.spans.begin(),
+                       block.spans.end());
+  }
+  whole.targets = split.targets = {1, 2, 3};
+  split.blocks = std::make_shared<TFakeBlocks>(blocks);
+  const std::vector<TRow> expected = screenRows(whole, source);
+  const TTopicRows rows(split, source);
+  ASSERT_EQ(rows.count(), static_cast<int>(expected.size()));
+  for (const int r : {4, 0, 6, 2, 5, 1, 3}) {
+    EXPECT_EQ(rowText(rows.row(r)),
+              rowText(expected[static_cast<std::size_t>(r)]))
+        << r;
+    EXPECT_EQ(rows.row(r).position,
+              expected[static_cast<std::size_t>(r)].position);
+    for (std::size_t c = 0;
+         c < expected[static_cast<std::size_t>(r)].cells.size(); ++c)
+      EXPECT_EQ(rows.row(r).cells[c].link,
+                expected[static_cast<std::size_t>(r)].cells[c].link);
+  }
+  EXPECT_EQ(rows.linkRows(), (std::vector<int>{0, 2, 5}));
+  EXPECT_EQ(rows.rowAt(9), 3);
+  EXPECT_EQ(rows.rowAt(100), 6);
+  EXPECT_EQ(rows.rowAt(-1), 0);
+}
+
+// A match may run from the end of one block into the next, and one that
+// begins before the column a search starts at is not found again.
+TEST(TopicRows, SearchRunsAcrossBlocks) {
+  TFakeSource source;
+  TViewTopic& topic = source.topics[4];
+  topic.address = {4, 4, false};
+  topic.blocks = std::make_shared<TFakeBlocks>(
+      std::vector<TViewLines>{{{"a needle and the "}, {0}, {}},
+                              {{"needle"}, {17}, {}},
+                              {{"x"}, {23}, {}}});
+  TViewer viewer(source, {4, 4, false}, 40, 10);
+  viewer.handle(typed(U'/'));
+  type(viewer, U"the needle");
+  viewer.handle(key(TKey::enter));
+  TFrame frame = viewer.frame();
+  EXPECT_EQ(frame.rows[0][13].style, TStyle::match);
+  EXPECT_EQ(frame.rows[0][12].style, TStyle::text);
+  viewer.handle(typed(U'/'));
+  type(viewer, U"needle");
+  viewer.handle(key(TKey::enter));  // on from the match: the next block's
+  EXPECT_EQ(viewer.frame().rows[1][0].style, TStyle::match);
+  viewer.handle(typed(U'n'));  // round to the first again
+  frame = viewer.frame();
+  EXPECT_EQ(frame.rows[0][2].style, TStyle::match);
+  EXPECT_EQ(frame.rows[1][0].style, TStyle::text);
+}
+
 }  // namespace

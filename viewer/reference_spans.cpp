@@ -4,8 +4,14 @@
 
 TRefSpanner::TRefSpanner(const THelpTopic& topic)
     : topic_(topic),
-      positions_(linkPositions(topic)),
+      ownPositions_(linkPositions(topic)),
+      positions_(ownPositions_),
       textLength_(topicTextLength(topic)) {}
+
+TRefSpanner::TRefSpanner(const THelpTopic& topic,
+                         std::span<const std::int64_t> positions,
+                         std::int64_t textLength)
+    : topic_(topic), positions_(positions), textLength_(textLength) {}
 
 void TRefSpanner::spansOf(std::int64_t start, std::int64_t end,
                           std::int64_t shown, std::vector<TRefSpan>& spans) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "helpfile/help_reader.h"
@@ -23,6 +24,10 @@ class TRefSpanner {
  public:
   // The topic must outlive the spanner.
   explicit TRefSpanner(const THelpTopic& topic);
+  // With the topic's link positions and text length already known; they
+  // must outlive the spanner too.
+  TRefSpanner(const THelpTopic& topic, std::span<const std::int64_t> positions,
+              std::int64_t textLength);
 
   // The pieces on the line that begins at `start` in the topic text, ends
   // (with the white space or line feed it takes) at `end` and shows
@@ -30,9 +35,15 @@ class TRefSpanner {
   void spansOf(std::int64_t start, std::int64_t end, std::int64_t shown,
                std::vector<TRefSpan>& spans);
 
+  // Where the spanner stands: a spanner put where another stood goes on
+  // from the same line as that one.
+  std::size_t mark() const { return first_; }
+  void resume(std::size_t mark) { first_ = mark; }
+
  private:
   const THelpTopic& topic_;
-  std::vector<std::int64_t> positions_;
+  std::vector<std::int64_t> ownPositions_;
+  std::span<const std::int64_t> positions_;
   std::int64_t textLength_;
   std::size_t first_ = 0;  // the first reference not yet ended
 };

@@ -9,6 +9,16 @@ namespace {
 
 constexpr int tabStop = 8;
 
+// The columns a character other than a tab takes, 0 for a combining mark;
+// one that cannot be shown becomes the replacement character.
+int columnsOf(char32_t& ch) {
+  ch = TTextDecoder::shown(ch);
+  const int width = ::wcwidth(static_cast<wchar_t>(ch));
+  if (width >= 0) return width;
+  ch = TTextDecoder::replacement;
+  return 1;
+}
+
 void appendChars(TRow& row, std::u32string_view chars, int link) {
   for (char32_t ch : chars) {
     if (ch == U'\t') {
@@ -17,16 +27,17 @@ void appendChars(TRow& row, std::u32string_view chars, int link) {
       } while (row.cells.size() % tabStop != 0);
       continue;
     }
-    ch = TTextDecoder::shown(ch);
-    int width = ::wcwidth(static_cast<wchar_t>(ch));
+    const int width = columnsOf(ch);
     if (width == 0) continue;  // combining marks have no column of their own
-    if (width < 0) {
-      ch = TTextDecoder::replacement;
-      width = 1;
-    }
     row.cells.push_back({ch, link});
     if (width == 2) row.cells.push_back({0, link});
   }
+}
+
+bool takesColumns(std::u32string_view chars) {
+  return std::any_of(chars.begin(), chars.end(), [](char32_t ch) {
+    return ch == U'\t' || columnsOf(ch) > 0;
+  });
 }
 
 // A piece of a display line, shown in one style.
@@ -56,35 +67,141 @@ std::vector<TPiece> piecesOf(std::size_t begin, std::size_t end,
   return pieces;
 }
 
-}  // namespace
+// Visits the screen rows of display line `line` of the lines: the bytes
+// [begin, end) of each, between its line feeds.
+template <class Visit>
+void forEachRow(const TViewLines& lines, std::size_t line, Visit visit) {
+  const std::string& bytes = lines.lines[line];
+  std::size_t begin = 0;
+  while (true) {
+    std::size_t end = bytes.find('\n', begin);
+    if (end == std::string::npos) end = bytes.size();
+    visit(begin, end);
+    if (end == bytes.size()) break;
+    begin = end + 1;
+  }
+}
 
-std::vector<TRow> screenRows(const TViewTopic& topic, TViewSource& source) {
+const std::vector<TViewSpan>& spansOf(const TViewLines& lines,
+                                      std::size_t line) {
   static const std::vector<TViewSpan> none;
+  return line < lines.spans.size() ? lines.spans[line] : none;
+}
+
+std::vector<TRow> rowsOf(const TViewLines& lines, TViewSource& source) {
   std::vector<TRow> rows;
-  for (std::size_t line = 0; line < topic.lines.size(); ++line) {
-    const std::string& bytes = topic.lines[line];
-    const std::vector<TViewSpan>& spans =
-        line < topic.spans.size() ? topic.spans[line] : none;
-    std::size_t begin = 0;
-    while (true) {
-      std::size_t end = bytes.find('\n', begin);
-      if (end == std::string::npos) end = bytes.size();
+  for (std::size_t line = 0; line < lines.lines.size(); ++line) {
+    const std::string& bytes = lines.lines[line];
+    forEachRow(lines, line, [&](std::size_t begin, std::size_t end) {
       TRow row;
       row.line = static_cast<int>(line);
-      if (line < topic.positions.size()) {
-        row.position = topic.positions[line] + static_cast<std::int64_t>(begin);
+      if (line < lines.positions.size()) {
+        row.position = lines.positions[line] + static_cast<std::int64_t>(begin);
       }
-      for (const TPiece& piece : piecesOf(begin, end, spans)) {
+      for (const TPiece& piece : piecesOf(begin, end, spansOf(lines, line))) {
         const std::string_view text = std::string_view(bytes).substr(
             piece.begin, piece.end - piece.begin);
         appendChars(row, source.decode(text, piece.link >= 0), piece.link);
       }
       rows.push_back(std::move(row));
-      if (end == bytes.size()) break;
-      begin = end + 1;
-    }
+    });
   }
   return rows;
+}
+
+// A topic held whole as one block.
+class TWholeTopic : public TViewBlocks {
+ public:
+  explicit TWholeTopic(const TViewLines& lines) : lines_(lines) {}
+  int blockCount() const override { return 1; }
+  TViewLines lines(int) const override { return lines_; }
+
+ private:
+  TViewLines lines_;
+};
+
+// Blocks kept as rows: the screen and a search come back to the same few.
+constexpr std::size_t keptBlocks = 8;
+
+}  // namespace
+
+std::vector<TRow> screenRows(const TViewTopic& topic, TViewSource& source) {
+  return rowsOf(topic, source);
+}
+
+TTopicRows::TTopicRows(const TViewTopic& topic, TViewSource& source)
+    : blocks_(topic.blocks ? topic.blocks
+                           : std::make_shared<TWholeTopic>(topic)),
+      source_(source),
+      linkRows_(topic.targets.size(), -1) {
+  // Rows are counted and each reference's first row found without making
+  // the rows' cells: only the text of references is decoded.
+  int rows = 0;
+  for (int block = 0; block < blocks_->blockCount(); ++block) {
+    firstRow_.push_back(rows);
+    const TViewLines lines = blocks_->lines(block);
+    for (std::size_t line = 0; line < lines.lines.size(); ++line) {
+      const std::string_view bytes = lines.lines[line];
+      forEachRow(lines, line, [&](std::size_t begin, std::size_t end) {
+        for (const TPiece& piece : piecesOf(begin, end, spansOf(lines, line))) {
+          if (piece.link < 0 || piece.link >= linkRowCount() ||
+              linkRows_[static_cast<std::size_t>(piece.link)] >= 0)
+            continue;
+          const std::string_view text =
+              bytes.substr(piece.begin, piece.end - piece.begin);
+          if (takesColumns(source_.decode(text, true)))
+            linkRows_[static_cast<std::size_t>(piece.link)] = rows;
+        }
+        ++rows;
+      });
+    }
+  }
+  firstRow_.push_back(rows);
+}
+
+int TTopicRows::count() const {
+  return firstRow_.back();
+}
+
+int TTopicRows::blockOf(int row) const {
+  const auto after = std::upper_bound(firstRow_.begin(), firstRow_.end(), row);
+  return static_cast<int>(after - firstRow_.begin()) - 1;
+}
+
+int TTopicRows::blockEnd(int row) const {
+  return firstRow_[static_cast<std::size_t>(blockOf(row)) + 1];
+}
+
+const TRow& TTopicRows::row(int r) const {
+  const int block = blockOf(r);
+  auto found = std::find_if(kept_.begin(), kept_.end(),
+                            [&](const TKept& k) { return k.block == block; });
+  if (found == kept_.end()) {
+    if (kept_.size() == keptBlocks) kept_.pop_back();
+    kept_.insert(kept_.begin(),
+                 {block, rowsOf(blocks_->lines(block), source_)});
+    found = kept_.begin();
+  } else if (found != kept_.begin()) {
+    std::rotate(kept_.begin(), found, found + 1);
+    found = kept_.begin();
+  }
+  return found->rows[static_cast<std::size_t>(
+      r - firstRow_[static_cast<std::size_t>(block)])];
+}
+
+int TTopicRows::rowAt(std::int64_t position) const {
+  // Rows begin in text order: the last one that begins at or before it.
+  int low = 0;
+  int high = count();
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    if (row(middle).position <= position) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 std::u32string rowText(const TRow& row) {

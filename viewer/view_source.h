@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,17 +30,33 @@ struct TViewSpan {
   int end = 0;
 };
 
-// A topic laid out at one width: its display lines as bytes (a line may
-// hold a line feed at very small widths), where each line begins in the
-// topic text (empty when unknown), the parts of cross references on each
-// line, left to right, and each reference's target context (-1 for a name
-// that was never defined).
-struct TViewTopic {
-  TTopicAddress address;
+// Display lines as bytes (a line may hold a line feed at very small
+// widths), where each line begins in the topic text (empty when unknown),
+// and the parts of cross references on each line, left to right.
+struct TViewLines {
   std::vector<std::string> lines;
   std::vector<std::int64_t> positions;
   std::vector<std::vector<TViewSpan>> spans;
+};
+
+// A topic too large to hold laid out whole, laid out one block (a
+// paragraph) at a time as the viewer comes to it.
+class TViewBlocks {
+ public:
+  virtual ~TViewBlocks() = default;
+  virtual int blockCount() const = 0;
+  // The display lines of the block, the blocks' lines in order making the
+  // topic's.
+  virtual TViewLines lines(int block) const = 0;
+};
+
+// A topic laid out at one width: its display lines, held whole or, with
+// `blocks`, laid out block by block instead, and each reference's target
+// context (-1 for a name that was never defined).
+struct TViewTopic : TViewLines {
+  TTopicAddress address;
   std::vector<int> targets;
+  std::shared_ptr<const TViewBlocks> blocks;  // null: the lines above
 };
 
 // A topic name and the context it stands for.
