@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "helpfile/help_reader.h"
 #include "testkit/help_bytes.h"
+#include "testkit/help_reading.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -18,28 +18,6 @@ namespace {
 using testkit::le16;
 using testkit::recordStart;
 using testkit::topicRecord;
-
-// Every topic of the file laid out, with its references, or the error the
-// reader gave.
-std::string readAll(const std::string& path) {
-  try {
-    THelpReader reader(path);
-    std::string seen;
-    for (int context : reader.contexts()) {
-      const auto topic = reader.fetchTopic(context);
-      const THelpLayout layout(*topic, 12);
-      for (const THelpLine& line : layout.lines())
-        seen.append(line.text).append("|");
-      for (const THelpReference& ref : layout.references())
-        seen += std::to_string(ref.line) + ":" + std::to_string(ref.column) +
-                ">" + std::to_string(ref.target) + " ";
-      seen += "\n";
-    }
-    return seen;
-  } catch (const THelpError& error) {
-    return std::string("error: ") + error.what();
-  }
-}
 
 TEST(HelpReaderThreads, ReadersOfTheirOwnSeeWhatOneReaderSees) {
   testkit::ScopedTempDir dir;
@@ -60,7 +38,7 @@ TEST(HelpReaderThreads, ReadersOfTheirOwnSeeWhatOneReaderSees) {
     paths.push_back(dir.file("f" + std::to_string(paths.size()) + ".hlp"));
     testkit::writeFile(paths.back(),
                        testkit::helpFile(records, {{2, 0}, {3, 1}, {4, 2}}));
-    alone.push_back(readAll(paths.back()));
+    alone.push_back(testkit::readEverything(paths.back()));
   }
   ASSERT_EQ(alone[0].find("error"), std::string::npos) << alone[0];
   for (std::size_t f = 1; f < alone.size(); ++f)
@@ -77,7 +55,8 @@ TEST(HelpReaderThreads, ReadersOfTheirOwnSeeWhatOneReaderSees) {
           // Each thread starts at a different file, so that different
           // errors are raised at the same moment.
           for (std::size_t f = 0; f < paths.size(); ++f)
-            seen[t].push_back(readAll(paths[(f + t) % paths.size()]));
+            seen[t].push_back(
+                testkit::readEverything(paths[(f + t) % paths.size()]));
         }
       });
     }
