@@ -3,110 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "decompile/name_search.h"
+
 namespace {
-
-constexpr std::size_t lineLimit = 255;
-
-bool wordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '_';
-}
 
 std::string generatedName(int context,
                           const std::unordered_set<std::string>& taken) {
   std::string name = "Topic" + std::to_string(context);
   while (taken.count(name) != 0) name += '_';
   return name;
-}
-
-constexpr std::int64_t contextCycle = 65536;
-
-// header: "." "topic" name ["=" number] {"," name ["=" number]}
-// With `bareZero`, a last number 0 is written as nothing: "=" at the end
-// of the line reads as 0.
-std::string composeHeader(const std::vector<TNamedContext>& names,
-                          std::int64_t& counter, std::string_view keyword,
-                          std::string_view separator, bool bareZero = false) {
-  std::string line(keyword);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) line += separator;
-    line += names[i].name;
-    if (names[i].context != (counter + 1) % contextCycle) {
-      line += "=";
-      if (!bareZero || names[i].context != 0 || i + 1 < names.size())
-        line += std::to_string(names[i].context);
-    }
-    counter = names[i].context;
-  }
-  return line;
-}
-
-// The names in an order that needs few "=N": each one the running number
-// gives where there is one, else the smallest number left.
-std::vector<TNamedContext> chained(std::vector<TNamedContext> names,
-                                   std::int64_t counter) {
-  for (auto next = names.begin(); next != names.end(); ++next) {
-    auto given = std::find_if(next, names.end(), [&](const auto& n) {
-      return n.context == (counter + 1) % contextCycle;
-    });
-    if (given == names.end()) given = next;
-    std::rotate(next, given, given + 1);
-    counter = next->context;
-  }
-  return names;
-}
-
-// The same, ending where it can on a name whose number is just before one
-// of the next header's, so that the next one needs no "=N" either.
-std::vector<TNamedContext> leadingOn(
-    std::vector<TNamedContext> names,
-    const std::vector<TNamedContext>& following) {
-  const auto leads = [&](const TNamedContext& n) {
-    return std::any_of(following.begin(), following.end(), [&](auto& f) {
-      return f.context == (n.context + 1) % contextCycle;
-    });
-  };
-  if (names.size() < 2 || leads(names.back())) return names;
-  const auto last = std::find_if(names.begin() + 1, names.end(), leads);
-  if (last != names.end()) std::rotate(last, last + 1, names.end());
-  return names;
-}
-
-// The first of the header's forms that fits on a line, preferring blanks
-// for the eye and the tightest form last; the counter moves to the number
-// of the last name.
-std::string headerFor(const std::vector<TNamedContext>& sorted,
-                      std::int64_t& counter,
-                      const std::vector<TNamedContext>& following) {
-  if (sorted.empty()) return {};
-  const std::vector<TNamedContext> plain = chained(sorted, counter);
-  const std::vector<TNamedContext> leading = leadingOn(plain, following);
-  const std::int64_t start = counter;
-  std::string line;
-  for (const std::vector<TNamedContext>* names : {&leading, &plain}) {
-    for (const std::string_view keyword : {".topic ", ".topic"}) {
-      // Without the blank only where the first name is a character of its
-      // own, which the keyword cannot swallow.
-      if (keyword == ".topic" && wordChar(names->front().name[0])) continue;
-      for (const std::string_view separator : {", ", ","}) {
-        counter = start;
-        line = composeHeader(*names, counter, keyword, separator);
-        if (line.size() <= lineLimit) return line;
-      }
-    }
-  }
-  for (const std::vector<TNamedContext>* names : {&leading, &plain}) {
-    counter = start;
-    line = composeHeader(
-        *names, counter,
-        wordChar(names->front().name[0]) ? ".topic " : ".topic", ",", true);
-    if (line.size() <= lineLimit) return line;
-  }
-  return line;
-}
-
-bool headerOrder(const TNamedContext& a, const TNamedContext& b) {
-  return a.context != b.context ? a.context < b.context : a.name < b.name;
 }
 
 }  // namespace
@@ -116,7 +21,7 @@ bool headerToken(std::string_view name) {
   if (name.size() == 1)
     return name[0] != ' ' && name[0] != '\b' && name[0] != '\n' &&
            name[0] != '\0';
-  return std::all_of(name.begin(), name.end(), wordChar);
+  return std::all_of(name.begin(), name.end(), headerWordChar);
 }
 
 TNamePlan::TNamePlan(std::span<const std::int32_t> index,
@@ -154,7 +59,7 @@ TNamePlan::TNamePlan(std::span<const std::int32_t> index,
 void TNamePlan::noteReference(int context, std::string_view text) {
   constexpr std::size_t textsKept = 8;
   auto it = unnamed.find(context);
-  if (it == unnamed.end() || text.empty() || !wordChar(text[0]) ||
+  if (it == unnamed.end() || text.empty() || !headerWordChar(text[0]) ||
       !headerToken(text))
     return;
   for (auto& [seen, count] : it->second) {
@@ -236,7 +141,16 @@ void TNamePlan::placeNames() {
       if (packNames(shortestStays, hopeful) && fitHeaders(true)) return;
     }
   }
+  std::vector<TNumberNames> numbers;
+  for (std::size_t c = 0; c < byContext.size(); ++c)
+    if (contextOffsets[c] >= 0 && !byContext[c].empty())
+      numbers.push_back({static_cast<int>(c),
+                         reachingTopic(static_cast<int>(c)), byContext[c]});
+  if (searchPlacement(numbers, records.size(), placed, ends) &&
+      fitHeaders(true))
+    return;
   placed = tried;  // headerLine says which header does not fit
+  ends.clear();
 }
 
 // Fills the topics from the last one back, each up to a line: first with
@@ -289,7 +203,7 @@ bool TNamePlan::packNames(bool shortestStays, bool hopeful) {
       const auto inserted = names.insert(
           std::upper_bound(names.begin(), names.end(), *name, headerOrder),
           *name);
-      if (length(names) <= lineLimit) {
+      if (length(names) <= headerLineLimit) {
         name = left.erase(name);
       } else {
         names.erase(inserted);
@@ -337,7 +251,7 @@ bool TNamePlan::fitHeaders(bool later) {
     std::int64_t running = before[start];
     for (; t < placed.size(); ++t) {
       before[t] = running;
-      if (header(t, running).size() > lineLimit) break;
+      if (header(t, running).size() > headerLineLimit) break;
     }
     if (t == placed.size()) return true;
     std::int64_t scratch = before[t];
@@ -364,13 +278,13 @@ bool TNamePlan::fitHeaders(bool later) {
         const std::size_t size = header(i, c).size();
         if (i == t)
           length = size;
-        else if (size > lineLimit)
+        else if (size > headerLineLimit)
           return;
       }
       if (length < shortest) {
         shortest = length;
         best = move;
-        fits = length <= lineLimit;
+        fits = length <= headerLineLimit;
       }
     };
     for (std::size_t from = t; from + 2 > t && !fits; --from) {
@@ -439,7 +353,8 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
 std::string TNamePlan::header(std::size_t topic, std::int64_t& c) const {
   static const std::vector<TNamedContext> none;
   return headerFor(placed[topic], c,
-                   topic + 1 < placed.size() ? placed[topic + 1] : none);
+                   topic + 1 < placed.size() ? placed[topic + 1] : none,
+                   ends.empty() ? -1 : ends[topic]);
 }
 
 std::string TNamePlan::headerLine(std::int32_t offset) {
@@ -447,7 +362,7 @@ std::string TNamePlan::headerLine(std::int32_t offset) {
   if (it == records.end() || *it != offset) return {};
   std::string line =
       header(static_cast<std::size_t>(it - records.begin()), counter);
-  if (line.size() > lineLimit)
+  if (line.size() > headerLineLimit)
     throw std::runtime_error("its names do not fit on one header line");
   return line;
 }

@@ -10,13 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "decompile/header_form.h"
 #include "decompile/source_writer.h"
-
-// A topic name with its context number, as a symbol file lists it.
-struct TNamedContext {
-  std::string name;
-  int context = 0;
-};
 
 // Which topic names go into which header, so that koru numbers them and
 // indexes the topics as the help file has them.
@@ -83,6 +78,9 @@ class TNamePlan : public TTargetNames {
   std::vector<std::int32_t> records;  // in file order
   // The names of each record, in record order.
   std::vector<std::vector<TNamedContext>> placed;
+  // The number each header ends on, where the plan decides it; empty for
+  // the usual forms.
+  std::vector<int> ends;
   std::vector<TNamedContext> orphans;
   int invented = 0;
   // Contexts without names, with the texts their references show and how

@@ -159,6 +159,15 @@ const TSourceCase headerCases[] = {
          ",ss=10\n.topic 9=3," + std::string(240, 't') + "=10\n.topic " +
          std::string(120, 'j') + "=10," + std::string(100, 'x') +
          "=5\n.topic " + std::string(240, 'b') + "\n"},
+    {"names that fit only in one order, which hands the next header its "
+     "number",
+     ".topic a=3," + std::string(30, 'i') + "=5," + std::string(60, 'l') +
+         "=4\n.topic abcde," + std::string(240, '8') + "=\n.topic ac," +
+         std::string(240, '9') + "\n.topic " + std::string(120, 'y') + "=3\n"},
+    {"a header that must end on a name the running number does not put "
+     "last",
+     ".topic*=10\n.topic b0=10," + std::string(240, '1') + "\n.topic " +
+         std::string(240, '7') + ",_y,ll=3\n"},
     {"a number's names that fit only spread over the topics before its "
      "last",
      ".topic d,0=3\n.topic 0000000=3\n.topic " + std::string(235, '0') + "=3"},

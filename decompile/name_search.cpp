@@ -1,0 +1,125 @@
+#include "decompile/name_search.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <tuple>
+
+namespace {
+
+// Headers weighed before the search gives up.
+constexpr std::size_t tryBudget = 200000;
+// Names the search takes on: one bit each.
+constexpr std::size_t nameLimit = 40;
+
+class TPlacementSearch {
+ public:
+  TPlacementSearch(const std::vector<TNumberNames>& numbers, std::size_t topics)
+      : ends(topics, -1), due(topics, 0), chosen(topics, 0) {
+    for (const TNumberNames& number : numbers) {
+      std::uint64_t all = 0;
+      for (const std::string& name : number.names) {
+        if (names.size() < nameLimit) all |= bit(names.size());
+        names.push_back({name, number.context});
+      }
+      due[number.topic] |= all;
+      numberNames.push_back(all);
+      numberTopics.push_back(number.topic);
+    }
+  }
+
+  bool run() {
+    return names.size() <= nameLimit &&
+           place(0, 2, names.empty() ? 0 : (bit(names.size() - 1) << 1) - 1);
+  }
+
+  // By topic: the number its header ends on, -1 for a topic without names.
+  std::vector<int> ends;
+
+  std::vector<TNamedContext> namesOf(std::size_t topic) const {
+    std::vector<TNamedContext> list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if ((chosen[topic] & bit(i)) != 0) list.push_back(names[i]);
+    std::sort(list.begin(), list.end(), headerOrder);
+    return list;
+  }
+
+ private:
+  using TState = std::tuple<std::size_t, std::int64_t, std::uint64_t>;
+
+  static std::uint64_t bit(std::size_t i) { return std::uint64_t{1} << i; }
+
+  // Places the names of `left` from topic t on, after the number counter.
+  // The names of the numbers whose last topic this is come here; any other
+  // may too, as long as each number keeps one for its own topic.
+  bool place(std::size_t t, std::int64_t counter, std::uint64_t left) {
+    if (t == chosen.size()) return left == 0;
+    const TState state{t, counter, left};
+    if (tries > tryBudget || failed.count(state) != 0) return false;
+    const std::uint64_t now = left & due[t];
+    const std::uint64_t optional = left & ~due[t];
+    for (std::uint64_t more = optional;; more = (more - 1) & optional) {
+      const std::uint64_t rest = left & ~(now | more);
+      if (keepsOneEach(rest, t)) {
+        chosen[t] = now | more;
+        if (placeAfter(t, counter, rest)) return true;
+      }
+      if (more == 0 || tries > tryBudget) break;
+    }
+    chosen[t] = 0;
+    failed.insert(state);
+    return false;
+  }
+
+  // Goes on after the names chosen for topic t, the header ending on each
+  // of its numbers in turn: the number it ends on gives the next one's
+  // first name.
+  bool placeAfter(std::size_t t, std::int64_t counter, std::uint64_t rest) {
+    const std::vector<TNamedContext> list = namesOf(t);
+    if (list.empty()) {
+      ends[t] = -1;
+      return place(t + 1, counter, rest);
+    }
+    const std::vector<TNamedContext> none;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (k > 0 && list[k].context == list[k - 1].context) continue;
+      ++tries;
+      std::int64_t next = counter;
+      ends[t] = list[k].context;
+      if (headerFor(list, next, none, ends[t]).size() <= headerLineLimit &&
+          place(t + 1, next, rest))
+        return true;
+      if (tries > tryBudget) break;
+    }
+    return false;
+  }
+
+  // Whether every number whose topic comes after t keeps a name in `rest`.
+  bool keepsOneEach(std::uint64_t rest, std::size_t t) const {
+    for (std::size_t n = 0; n < numberNames.size(); ++n)
+      if (numberTopics[n] > t && (rest & numberNames[n]) == 0) return false;
+    return true;
+  }
+
+  std::vector<TNamedContext> names;
+  std::vector<std::uint64_t> due;  // the names each topic must take
+  std::vector<std::uint64_t> numberNames;
+  std::vector<std::size_t> numberTopics;
+  std::vector<std::uint64_t> chosen;  // by topic
+  std::set<TState> failed;
+  std::size_t tries = 0;
+};
+
+}  // namespace
+
+bool searchPlacement(const std::vector<TNumberNames>& numbers,
+                     std::size_t topics,
+                     std::vector<std::vector<TNamedContext>>& placed,
+                     std::vector<int>& ends) {
+  TPlacementSearch search(numbers, topics);
+  if (!search.run()) return false;
+  placed.assign(topics, {});
+  for (std::size_t t = 0; t < topics; ++t) placed[t] = search.namesOf(t);
+  ends = search.ends;
+  return true;
+}
