@@ -36,7 +36,7 @@ struct TCommandLineRules {
 
 // The options one program understands. Each is declared in one line, with a
 // short name ('\0' for none) and a long name without its dashes ("" for
-// none), and taken in the order given:
+// none; kept as a view, so a literal), and taken in the order given:
 //   line.flag('f', "force", options.force);
 //   line.value('o', "output", options.output);
 //   line.number('c', "context", 0, 65535, options.context);
