@@ -52,12 +52,18 @@ function __koru_view_topics
 end
 
 complete -c koru -f
-complete -c koru -s h -l help -d 'Show the usage text and the options'
-complete -c koru -l version -d 'Show the version'
-complete -c koru -s f -l force -d 'Replace existing output files without asking'
-complete -c koru -s q -l quiet -d 'Leave out the banner'
-complete -c koru -l symbol-form -x -a 'const c' -d 'The form of the symbol file'
-complete -c koru -l diagnostics -x -a 'classic gnu' -d 'The form of the messages'
+# Options stand only before the first name.
+function __koru_before_names
+    set -l names (__koru_names)
+    test (count $names) -eq 0
+end
+set -l before_names __koru_before_names
+complete -c koru -n $before_names -s h -l help -d 'Show the usage text and the options'
+complete -c koru -n $before_names -l version -d 'Show the version'
+complete -c koru -n $before_names -s f -l force -d 'Replace existing output files without asking'
+complete -c koru -n $before_names -s q -l quiet -d 'Leave out the banner'
+complete -c koru -n $before_names -l symbol-form -x -a 'const c' -d 'The form of the symbol file'
+complete -c koru -n $before_names -l diagnostics -x -a 'classic gnu' -d 'The form of the messages'
 complete -c koru -a '(__koru_files_at 0 txt)'
 complete -c koru -a '(__koru_files_at 1 hlp)'
 complete -c koru -a '(__koru_files_at 2 h)'
