@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   int status = 0;
 #ifdef __AFL_LOOP
+// The fuzzer's loop macro is C with GNU extensions.
+#pragma clang diagnostic ignored "-Wold-style-cast"
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
   while (__AFL_LOOP(10000)) status = compile(argv[1]);
 #else
   status = compile(argv[1]);

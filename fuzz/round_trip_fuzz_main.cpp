@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   // errors.
   return runToEnd([&] {
 #ifdef __AFL_LOOP
+// The fuzzer's loop macro is C with GNU extensions.
+#pragma clang diagnostic ignored "-Wold-style-cast"
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
     while (__AFL_LOOP(10000)) roundTrip(argv[1]);
 #else
     roundTrip(argv[1]);
