@@ -19,8 +19,8 @@
 
 namespace {
 
-// Context 3 is A or B, 4 is C, 7 only through D ("}" cannot follow a
-// colon).
+// Context 3 is A or B, 4 is C or byte 255 (the one name a stored blank can
+// be), 7 only through D ("}" cannot follow a colon).
 class TFakeNames : public TTargetNames {
  public:
   std::span<const std::string> namesOf(int context) const override {
@@ -43,7 +43,7 @@ class TFakeNames : public TTargetNames {
 
  private:
   std::map<int, std::vector<std::string>> names = {
-      {3, {"A", "B"}}, {4, {"C"}}, {7, {"D", "}"}}};
+      {3, {"A", "B"}}, {4, {"C", "\xff"}}, {7, {"D", "}"}}};
 };
 
 struct TParagraph {
