@@ -3,8 +3,8 @@
 // file with its symbol file and compiles the result again, and aborts unless
 // the decompiler succeeds and both compilations give the same help file and
 // the same symbol file. A source koru refuses is skipped. Both compiles run
-// in this process; built for AFL++, one process takes input after input
-// (persistent mode).
+// in this process, into memory; built for AFL++, one process takes input
+// after input (persistent mode).
 //
 //   round_trip_fuzz <source>
 
@@ -20,15 +20,17 @@
 
 namespace {
 
-// koru <source> <help> <symbols>, with the outputs written as files, as the
-// decompiler reads them.
-int compile(const std::string& source, const std::string& help,
-            const std::string& symbols) {
+// koru on the source's bytes, into memory; the names are those of the files
+// koru would write, which the messages and the symbol file show.
+TCompileResult compile(std::string_view bytes, const std::string& source) {
   TCompileRequest request;
   request.sourceName = source;
-  request.helpFileName = help;
-  request.symbolFileName = symbols;
-  return compileHelp(request).status;
+  request.sourceBytes = bytes;
+  request.helpFileName = source + ".HLP";
+  request.symbolFileName = source + ".H";
+  request.helpFileInMemory = true;
+  request.symbolFileInMemory = true;
+  return compileHelp(request);
 }
 
 std::string contents(const std::string& path) {
@@ -36,23 +38,41 @@ std::string contents(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void roundTrip(const std::string& source) {
-  const std::string help = source + ".HLP";
-  const std::string symbols = source + ".H";
-  if (compile(source, help, symbols) != 0) return;
+void write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    std::abort();
+}
 
-  TDecompileOptions options;
-  options.helpFile = help;
-  options.symbolFile = symbols;
-  options.output = source + ".back";
-  options.force = true;
+// The decompiled source, written to memory as koru-decompile writes it to
+// standard output.
+std::string decompile(const TDecompileOptions& options) {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&bytes, &size);
   std::FILE* quiet = std::fopen("/dev/null", "w");
-  if (runDecompile(options, quiet, stderr) != 0) std::abort();
+  if (out == nullptr || quiet == nullptr) std::abort();
+  if (runDecompile(options, out, quiet) != 0) std::abort();
   std::fclose(quiet);
+  std::fclose(out);
+  std::string source(bytes, size);
+  std::free(bytes);
+  return source;
+}
 
-  if (compile(options.output, help + "2", symbols + "2") != 0) std::abort();
-  if (contents(help) != contents(help + "2")) std::abort();
-  if (contents(symbols) != contents(symbols + "2")) std::abort();
+void roundTrip(const std::string& source) {
+  const TCompileResult first = compile(contents(source), source);
+  if (first.status != 0) return;
+  // The decompiler reads files.
+  TDecompileOptions options;
+  options.helpFile = source + ".HLP";
+  options.symbolFile = source + ".H";
+  write(options.helpFile, first.helpFile);
+  write(options.symbolFile, first.symbolFile);
+  const TCompileResult second = compile(decompile(options), source);
+  if (second.status != 0 || second.helpFile != first.helpFile ||
+      second.symbolFile != first.symbolFile)
+    std::abort();
 }
 
 }  // namespace
