@@ -159,3 +159,32 @@ TEST_F(CompileHelp, CompilesOnTwoThreadsAtOnceGiveWhatTheProgramGives) {
 }
 
 }  // namespace
+
+// Files that cannot be read, written or told apart end the compile with
+// the program's message, and nothing of them is left open or made.
+TEST(CompileHelpFiles, FaultsOfTheFilesStopWithTheirMessage) {
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("demo.txt"), ".topic A\nx\n");
+  const struct {
+    std::string source, help, message;
+  } cases[] = {
+      {dir.file("missing.txt"), dir.file("a.HLP"),
+       "File " + dir.file("missing.txt") + " cannot be read."},
+      {dir.file("demo.txt"), dir.file("demo.txt"),
+       "File " + dir.file("demo.txt") + " is also the source."},
+      {dir.file("demo.txt"), dir.file("none/a.HLP"),
+       "File " + dir.file("none/a.HLP") + " cannot be created."},
+  };
+  for (const auto& c : cases) {
+    TCompileRequest request;
+    request.sourceName = c.source;
+    request.helpFileName = c.help;
+    request.symbolFileName = dir.file("a.H");
+    const TCompileResult result = compileHelp(request);
+    EXPECT_EQ(result.status, 1) << c.message;
+    ASSERT_EQ(result.diagnostics.size(), 1u) << c.message;
+    EXPECT_EQ(result.diagnostics[0].text, c.message);
+    EXPECT_EQ(result.diagnostics[0].severity, TSeverity::error);
+  }
+  EXPECT_EQ(testkit::readFile(dir.file("demo.txt")), ".topic A\nx\n");
+}
