@@ -35,6 +35,16 @@ _koru_values() {
   fi
 }
 
+# "--name=value" being completed: the value, as after "--name". Where bash
+# does not break words at "=", the reply would replace the whole word, so
+# there it is left alone.
+_koru_split_attached() {
+  if [ -z "$ended" ] && [[ $cur == --?*=* && $COMP_WORDBREAKS == *=* ]]; then
+    prev=${cur%%=*}
+    cur=${cur#*=}
+  fi
+}
+
 # Files whose names end in the extension, in either case, and folders to go
 # on through.
 _koru_files() {
@@ -109,6 +119,7 @@ _koru_view() {
     [ "$names" -eq 0 ] && file=$word
     names=$((names + 1))
   done
+  _koru_split_attached
   if [ -z "$ended" ]; then
     case $prev in
       --html)
@@ -158,6 +169,7 @@ _koru_decompile() {
     fi
     names=$((names + 1))
   done
+  _koru_split_attached
   if [ -z "$ended" ]; then
     case $prev in
       -o | --output) _koru_files "$cur" txt; return ;;
