@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cwchar>
 #include <exception>
 #include <string>
@@ -36,8 +37,15 @@ std::u32string widened(std::string_view text) {
   return result;
 }
 
-int browse(TViewSource& source, const TTopicAddress& start) {
-  TCursesScreen screen;
+// Colours unless --color or NO_COLOR (set and not empty) says otherwise.
+bool wantsColour(TColorChoice choice) {
+  if (choice != TColorChoice::automatic) return choice == TColorChoice::always;
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour == nullptr || *noColour == 0;
+}
+
+int browse(TViewSource& source, const TTopicAddress& start, bool colour) {
+  TCursesScreen screen(colour);
   TViewer viewer(source, start, screen.width(), screen.height());
   screen.draw(viewer.frame());
   while (true) {
@@ -73,14 +81,14 @@ TTopicAddress startAddress(TViewSession& session, const TViewOptions& options,
 }  // namespace
 
 int runInteractive(TViewSession& session, const TViewOptions& options) {
-  THelpViewSource source(session.reader(), session.symbols(),
+  THelpViewSource source(session.reader(), session.symbols(), session.titles(),
                          session.decoder());
   const TTopicAddress start = startAddress(session, options, source);
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw TUsageError("the viewer needs a terminal (--print writes the text)");
   }
   std::setlocale(LC_ALL, "");
-  const int status = browse(source, start);
+  const int status = browse(source, start, wantsColour(options.color));
   if (const int signal = TCursesScreen::endingSignal(); signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);

@@ -77,8 +77,9 @@ class THelpTopicBlocks : public TViewBlocks {
 
 THelpViewSource::THelpViewSource(THelpReader& reader,
                                  const TSymbolFile* symbols,
+                                 const THelpTitles& titles,
                                  const TTextDecoder& decoder)
-    : reader_(reader), symbols_(symbols), decoder_(decoder) {
+    : reader_(reader), symbols_(symbols), titles_(titles), decoder_(decoder) {
   const std::span<const std::int32_t> index = reader_.index();
   for (std::size_t c = index.size(); c-- > 0;) {
     if (index[c] > 0) contextAt_[index[c]] = static_cast<int>(c);
@@ -106,6 +107,7 @@ TViewTopic THelpViewSource::layout(const TTopicAddress& address, int width) {
     topic = std::move(record.topic);
     view.address = {address.context, offset, false};
     if (view.address.context < 0) view.address = recordAddress(offset);
+    view.title = titles_.of(*topic, offset).text;
   } else {
     // The help model's own topic for a context without one.
     topic = reader_.fetchTopic(-1);
@@ -174,18 +176,48 @@ std::optional<TTopicAddress> THelpViewSource::nextRecord(
   return recordAddress(next);
 }
 
+void THelpViewSource::walkRecords() {
+  if (!recordOffsets_.empty()) return;
+  reader_.forEachRecord([&](const THelpRecord& record) {
+    recordOffsets_.push_back(record.offset);
+    recordTitles_.push_back(titles_.of(*record.topic, record.offset).text);
+  });
+}
+
+std::optional<TTopicAddress> THelpViewSource::previousRecord(
+    const TTopicAddress& address) {
+  walkRecords();
+  auto at = recordOffsets_.end();
+  if (address.offset >= 0) {
+    at = std::lower_bound(recordOffsets_.begin(), recordOffsets_.end(),
+                          static_cast<std::int32_t>(address.offset));
+  }
+  if (at == recordOffsets_.begin()) return {};
+  return recordAddress(*std::prev(at));
+}
+
 std::vector<TTopicName> THelpViewSource::names() {
+  walkRecords();
+  const auto titleOf = [&](int context) {
+    const auto at =
+        std::lower_bound(recordOffsets_.begin(), recordOffsets_.end(),
+                         reader_.topicPosition(context));
+    if (at == recordOffsets_.end() || *at != reader_.topicPosition(context))
+      return std::string();
+    return recordTitles_[static_cast<std::size_t>(at - recordOffsets_.begin())];
+  };
   std::vector<TTopicName> listed;
   std::unordered_set<int> named;
   if (symbols_ != nullptr) {
     for (const TSymbol& symbol : symbols_->symbols()) {
       if (reader_.topicPosition(symbol.context) <= 0) continue;
-      listed.push_back({symbol.name, symbol.context});
+      listed.push_back({symbol.name, symbol.context, titleOf(symbol.context)});
       named.insert(symbol.context);
     }
   }
   for (int context : reader_.contexts()) {
-    if (!named.contains(context)) listed.push_back({"", context});
+    if (!named.contains(context))
+      listed.push_back({"", context, titleOf(context)});
   }
   return listed;
 }

@@ -9,6 +9,7 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/topic_titles.h"
 #include "viewer/text_decoder.h"
 #include "viewer/view_source.h"
 
@@ -18,13 +19,15 @@
 class THelpViewSource : public TViewSource {
  public:
   THelpViewSource(THelpReader& reader, const TSymbolFile* symbols,
-                  const TTextDecoder& decoder);
+                  const THelpTitles& titles, const TTextDecoder& decoder);
 
   TViewTopic layout(const TTopicAddress& address, int width) override;
   TTopicAddress firstTopic() override;
   bool mayHold(const TTopicAddress& address,
                std::u32string_view folded) override;
   std::optional<TTopicAddress> nextRecord(
+      const TTopicAddress& address) override;
+  std::optional<TTopicAddress> previousRecord(
       const TTopicAddress& address) override;
   std::vector<TTopicName> names() override;
   std::optional<int> contextOf(std::string_view name) override;
@@ -35,10 +38,16 @@ class THelpViewSource : public TViewSource {
   // The address of the record at the offset, with the first context that
   // leads to it.
   TTopicAddress recordAddress(std::int32_t offset) const;
+  // Reads every record once, for their offsets and titles.
+  void walkRecords();
 
   THelpReader& reader_;
   const TSymbolFile* symbols_;
+  const THelpTitles& titles_;
   const TTextDecoder& decoder_;
+  // The offset and title of every record, in file order, once walked.
+  std::vector<std::int32_t> recordOffsets_;
+  std::vector<std::string> recordTitles_;
   std::unordered_map<std::int32_t, int> contextAt_;  // record offset => context
   // The record read last and where it ends, so that walking on from it
   // reads it no second time.

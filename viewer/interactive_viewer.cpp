@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <charconv>
 #include <cwctype>
-#include <limits>
 
 #include "viewer/text_decoder.h"
+#include "viewer/view_search.h"
+#include "viewer/view_status.h"
 
 namespace {
 
-// The status line's key hints, most useful first: the end is cut off on a
-// narrow screen.
+// The status line's key hints, most useful first, and those that always
+// show: the end is left out on a narrow screen, never these.
 constexpr std::u32string_view keyHints =
-    U"Tab:next Enter:follow Bksp:back /:find n:again i:index g:go ?:keys "
-    U"q:quit";
+    U"Tab:next Enter:follow Bksp:back /:find n:again ]:next-topic i:index "
+    U"g:go";
+constexpr std::u32string_view keptHints = U"?:keys q:quit";
+constexpr std::u32string_view narrowHints = U"? q";
 
-constexpr std::u32string_view indexHints = U"Enter:open Esc:close letters:find";
+constexpr std::u32string_view indexHints = U"Enter:open Tab:complete";
+constexpr std::u32string_view keptIndexHints = U"Esc:close";
 
 constexpr std::u32string_view keyHelp[] = {
     U" Keys",
@@ -23,13 +27,21 @@ constexpr std::u32string_view keyHelp[] = {
     U"  Tab, Shift-Tab        select the next, previous cross reference",
     U"  Enter, mouse click    follow the selected cross reference",
     U"  Backspace, Alt-Left   go back to the topic before",
+    U"  ], Ctrl-N             the next topic in the file",
+    U"  [, Ctrl-P             the previous topic in the file",
+    U"  t                     the contents (or the first topic)",
     U"  Up, Down              scroll by a line",
     U"  PgUp, PgDn, b, Space  scroll by a screen",
+    U"  Left, Right, <, >     scroll sideways (> or < marks a cut line)",
     U"  Home, End             go to the start, the end of the topic",
-    U"  /                     search the text of all topics",
-    U"  n                     search again",
-    U"  i                     pick a topic from the list of names",
-    U"  g                     go to a topic by name or context number",
+    U"  /, \\                  search forward, backward: a regular",
+    U"                        expression, case ignored unless it holds",
+    U"                        a capital; Up, Down recall earlier ones",
+    U"  n, N                  search again the same way, the other way",
+    U"  i                     pick a topic from the list of names and",
+    U"                        titles; type to filter it",
+    U"  g                     go to a topic by name, title or number",
+    U"  Tab (in g and i)      complete a name or title",
     U"  ?                     show these keys",
     U"  q, Esc                quit",
     U"",
@@ -38,6 +50,7 @@ constexpr std::u32string_view keyHelp[] = {
 
 constexpr int interruptStatus = 130;  // as for a program ended by Ctrl-C
 constexpr int wheelStep = 3;
+constexpr int sidewaysStep = 8;
 
 std::u32string ascii(std::string_view text) {
   return std::u32string(text.begin(), text.end());
@@ -68,96 +81,29 @@ bool startsFolded(std::u32string_view text, std::u32string_view prefix) {
          foldedText(text.substr(0, prefix.size())) == foldedText(prefix);
 }
 
-// The text of the rows joined for searching: rows that end in white space
-// continue the text of the row before (a wrapped paragraph), others are
-// separated by a line feed, so that a search never runs across the end of a
-// line that the source wrote as one.
-struct TSearchText {
-  std::u32string text;
-  std::vector<std::size_t> rowStart;  // index in text of each row
-};
-
-TSearchText searchText(const std::vector<TRow>& rows) {
-  TSearchText joined;
-  for (const TRow& row : rows) {
-    if (!joined.text.empty() &&
-        !std::iswspace(static_cast<wint_t>(joined.text.back()))) {
-      joined.text.push_back(U'\n');
-    }
-    joined.rowStart.push_back(joined.text.size());
-    joined.text += foldedText(rowText(row));
+// The longest text that every candidate begins with, ignoring case, in the
+// case of the first one.
+std::u32string commonStart(const std::vector<std::u32string>& candidates) {
+  if (candidates.empty()) return {};
+  std::u32string common = candidates.front();
+  for (const std::u32string& other : candidates) {
+    std::size_t n = 0;
+    while (n < common.size() && n < other.size() &&
+           folded(common[n]) == folded(other[n]))
+      ++n;
+    common.resize(n);
   }
-  return joined;
+  return common;
 }
 
-// The cell column of the character at index `at` of a row's text.
-int cellColumn(const TRow& row, std::size_t at) {
-  std::size_t seen = 0;
-  for (std::size_t column = 0; column < row.cells.size(); ++column) {
-    if (row.cells[column].ch == 0) continue;
-    if (seen == at) return static_cast<int>(column);
-    ++seen;
-  }
-  return static_cast<int>(row.cells.size());
-}
-
-struct TFound {
-  int row = 0;
-  int column = 0;
-  int length = 0;
-};
-
-// The first place at or after (row, column) where the folded needle occurs,
-// in a row up to lastRow. The rows are searched a block at a time, each with
-// the end of the rows before it that a match could begin in.
-std::optional<TFound> findIn(const TTopicRows& rows, std::u32string_view needle,
-                             int row, int column,
-                             int lastRow = std::numeric_limits<int>::max()) {
-  std::vector<TRow> chunk;
-  std::vector<int> numbers;  // the row number of each row of the chunk
-  for (int next = row; next < rows.count() &&
-                       (numbers.empty() || numbers.front() <= lastRow);) {
-    for (const int end = rows.blockEnd(next); next < end; ++next) {
-      chunk.push_back(rows.row(next));
-      numbers.push_back(next);
-    }
-    const TSearchText joined = searchText(chunk);
-    std::size_t from = 0;
-    const auto start = std::find(numbers.begin(), numbers.end(), row);
-    if (start != numbers.end()) {
-      // Columns are cells; turn the start column into a character index.
-      const auto index = static_cast<std::size_t>(start - numbers.begin());
-      from = joined.rowStart[index];
-      const TRow& startRow = chunk[index];
-      for (int c = 0; c < column && c < static_cast<int>(startRow.cells.size());
-           ++c) {
-        if (startRow.cells[static_cast<std::size_t>(c)].ch != 0) ++from;
-      }
-    }
-    const std::size_t at = joined.text.find(needle, from);
-    if (at != std::u32string::npos) {
-      const auto after =
-          std::upper_bound(joined.rowStart.begin(), joined.rowStart.end(), at);
-      const auto found =
-          static_cast<std::size_t>(after - joined.rowStart.begin()) - 1;
-      const std::size_t inRow = at - joined.rowStart[found];
-      const int first = cellColumn(chunk[found], inRow);
-      const int last = cellColumn(chunk[found], inRow + needle.size());
-      return TFound{numbers[found], first, std::max(last - first, 1)};
-    }
-    // Keep the rows at the end that a match going on in the next block
-    // could begin in.
-    std::size_t keep = chunk.size();
-    while (keep > 0 &&
-           joined.text.size() - joined.rowStart[keep - 1] < needle.size())
-      --keep;
-    if (keep > 0) --keep;
-    chunk.erase(chunk.begin(),
-                chunk.begin() + static_cast<std::ptrdiff_t>(keep));
-    numbers.erase(numbers.begin(),
-                  numbers.begin() + static_cast<std::ptrdiff_t>(keep));
-  }
-  return {};
+// The cells of a row up to its last one that shows something: a wrapped
+// line ends in the blank it broke at, which needs no room.
+int shownLength(const TRow& row) {
+  std::size_t length = row.cells.size();
+  while (length > 0 && row.cells[length - 1].ch == U' ' &&
+         row.cells[length - 1].link < 0)
+    --length;
+  return static_cast<int>(length);
 }
 
 void put(std::vector<TFrameCell>& row, int column, std::u32string_view text,
@@ -222,6 +168,8 @@ void TViewer::show(const TPlace& place) {
   topic_ = std::move(topic);
   linkRow_ = rows_->linkRows();
   match_.reset();
+  matches_.clear();
+  left_ = 0;
   selected_ = place.selected;
   if (selected_ >= static_cast<int>(topic_.targets.size()) ||
       (selected_ >= 0 && linkRow_[static_cast<std::size_t>(selected_)] < 0)) {
@@ -234,6 +182,22 @@ void TViewer::goTo(const TTopicAddress& address) {
   const TPlace here{topic_.address, top_, selected_};
   open({address, 0, -1});
   history_.push_back(here);
+}
+
+void TViewer::openRecord(const std::optional<TTopicAddress>& record,
+                         std::u32string_view none) {
+  if (!record) {
+    message_ = none;
+    return;
+  }
+  goTo(*record);
+}
+
+void TViewer::openContents() {
+  if (const std::optional<int> contents = source_.contextOf("Contents")) {
+    return goTo({*contents, -1, false});
+  }
+  goTo(source_.firstTopic());
 }
 
 void TViewer::follow(int link) {
@@ -276,6 +240,18 @@ void TViewer::scrollTo(int top) {
       return;
     }
   }
+}
+
+// Of the rows on the screen: a topic's rows are not all at hand.
+int TViewer::widestRow() const {
+  int widest = 0;
+  for (int r = top_; r < top_ + page() && r < rowCount(); ++r)
+    widest = std::max(widest, shownLength(rows_->row(r)));
+  return widest;
+}
+
+void TViewer::scrollSideways(int left) {
+  left_ = std::clamp(left, 0, std::max(widestRow() - width_, 0));
 }
 
 void TViewer::showRow(int row) {
@@ -338,6 +314,10 @@ void TViewer::handleReading(const TInput& input) {
       return scrollTo(top_ - 1);
     case TKey::down:
       return scrollTo(top_ + 1);
+    case TKey::left:
+      return scrollSideways(left_ - sidewaysStep);
+    case TKey::right:
+      return scrollSideways(left_ + sidewaysStep);
     case TKey::wheelUp:
       return scrollTo(top_ - wheelStep);
     case TKey::wheelDown:
@@ -354,6 +334,12 @@ void TViewer::handleReading(const TInput& input) {
       return cycleLinks(true);
     case TKey::backTab:
       return cycleLinks(false);
+    case TKey::nextTopic:
+      return openRecord(source_.nextRecord(topic_.address),
+                        U"This is the last topic of the file.");
+    case TKey::previousTopic:
+      return openRecord(source_.previousRecord(topic_.address),
+                        U"This is the first topic of the file.");
     case TKey::enter:
       if (!linkVisible(selected_)) {
         message_ = U"No cross reference is selected.";
@@ -371,10 +357,9 @@ void TViewer::handleReading(const TInput& input) {
       const int row = top_ + input.row;
       if (row >= rowCount()) return;
       const std::vector<TCell>& cells = rows_->row(row).cells;
-      if (input.column < 0 || input.column >= static_cast<int>(cells.size())) {
-        return;
-      }
-      const int link = cells[static_cast<std::size_t>(input.column)].link;
+      const int column = input.column + left_;
+      if (input.column < 0 || column >= static_cast<int>(cells.size())) return;
+      const int link = cells[static_cast<std::size_t>(column)].link;
       if (link >= 0) follow(link);
       return;
     }
@@ -391,12 +376,24 @@ void TViewer::handleReading(const TInput& input) {
       return scrollTo(top_ + page());
     case U'b':
       return scrollTo(top_ - page());
+    case U'<':
+      return scrollSideways(left_ - sidewaysStep);
+    case U'>':
+      return scrollSideways(left_ + sidewaysStep);
+    case U']':
+      return handleReading({TKey::nextTopic});
+    case U'[':
+      return handleReading({TKey::previousTopic});
+    case U't':
+      return openContents();
     case U'/':
-      mode_ = TMode::search;
-      typed_.clear();
-      return;
+      return startSearch(true);
+    case U'\\':
+      return startSearch(false);
     case U'n':
-      return search(true);
+      return search(searchForward_);
+    case U'N':
+      return search(!searchForward_);
     case U'g':
       mode_ = TMode::goTo;
       typed_.clear();
@@ -409,6 +406,21 @@ void TViewer::handleReading(const TInput& input) {
     default:
       return;
   }
+}
+
+void TViewer::startSearch(bool forward) {
+  mode_ = TMode::search;
+  searchForward_ = forward;
+  typed_.clear();
+  recalled_ = searches_.size();
+}
+
+void TViewer::recallSearch(int step) {
+  if (searches_.empty()) return;
+  const auto last = static_cast<long>(searches_.size());
+  const long at = std::clamp(static_cast<long>(recalled_) + step, 0L, last);
+  recalled_ = static_cast<std::size_t>(at);
+  typed_ = at == last ? std::u32string() : searches_[recalled_];
 }
 
 void TViewer::handlePrompt(const TInput& input) {
@@ -425,6 +437,15 @@ void TViewer::handlePrompt(const TInput& input) {
       return;
     case TKey::enter:
       return runPrompt();
+    case TKey::up:
+      if (mode_ == TMode::search) recallSearch(-1);
+      return;
+    case TKey::down:
+      if (mode_ == TMode::search) recallSearch(1);
+      return;
+    case TKey::tab:
+      if (mode_ == TMode::goTo) complete();
+      return;
     case TKey::character:
       typed_.push_back(input.ch);
       return;
@@ -433,12 +454,65 @@ void TViewer::handlePrompt(const TInput& input) {
   }
 }
 
+void TViewer::loadNames() {
+  if (namesLoaded_) return;
+  namesLoaded_ = true;
+  names_ = source_.names();
+  std::stable_sort(
+      names_.begin(), names_.end(),
+      [this](const TTopicName& a, const TTopicName& b) {
+        const std::u32string left = foldedText(source_.decode(a.name));
+        const std::u32string right = foldedText(source_.decode(b.name));
+        if (left != right) return left < right;
+        return a.context < b.context;
+      });
+}
+
+// Tab in the go-to prompt: the names and titles that begin with what was
+// typed complete it as far as they agree.
+void TViewer::complete() {
+  loadNames();
+  std::vector<std::u32string> candidates;
+  for (const TTopicName& entry : names_) {
+    for (const std::string* text : {&entry.name, &entry.title}) {
+      std::u32string shown = source_.decode(*text);
+      if (!shown.empty() && startsFolded(shown, typed_) &&
+          std::find(candidates.begin(), candidates.end(), shown) ==
+              candidates.end())
+        candidates.push_back(std::move(shown));
+    }
+  }
+  if (candidates.empty()) {
+    message_ = U"No name or title begins with " + typed_ + U".";
+    return;
+  }
+  const std::u32string common = commonStart(candidates);
+  if (common.size() > typed_.size()) typed_ = common;
+  if (candidates.size() == 1) return;
+  message_ = number(static_cast<long long>(candidates.size())) + U" match:";
+  for (std::size_t i = 0; i < candidates.size() && i < 5; ++i)
+    message_ += (i == 0 ? U" " : U", ") + candidates[i];
+  if (candidates.size() > 5) message_ += U", ...";
+}
+
+std::optional<int> TViewer::contextOfTitle(std::u32string_view title) const {
+  const std::u32string wanted = foldedText(title);
+  for (const TTopicName& entry : names_) {
+    if (foldedText(source_.decode(entry.title)) == wanted) return entry.context;
+  }
+  return {};
+}
+
 void TViewer::runPrompt() {
   const TMode mode = mode_;
   mode_ = TMode::reading;
   if (mode == TMode::search) {
-    if (!typed_.empty()) lastSearch_ = typed_;
-    return search(false);
+    if (!typed_.empty()) {
+      lastSearch_ = typed_;
+      std::erase(searches_, typed_);
+      searches_.push_back(typed_);
+    }
+    return search(searchForward_);
   }
   if (typed_.empty()) return;
   std::optional<int> context = source_.contextOf(utf8(typed_));
@@ -453,10 +527,14 @@ void TViewer::runPrompt() {
     }
   }
   if (!context) {
+    loadNames();
+    context = contextOfTitle(typed_);
+  }
+  if (!context) {
     message_ = U"No topic is named " + typed_ + U".";
     return;
   }
-  const TViewTopic probe = source_.layout({*context, -1, false}, width_);
+  const TViewTopic probe = source_.layout({*context, -1, false}, 1);
   if (probe.address.missing) {
     message_ = U"Context " + number(*context) + U" has no topic.";
     return;
@@ -464,100 +542,156 @@ void TViewer::runPrompt() {
   goTo({*context, -1, false});
 }
 
-// Searches the topics in file order from just after the last match (or from
-// the top of the screen), coming round to the start of the file after the
-// last topic.
-void TViewer::search(bool again) {
+// The match of the current topic after (row, column), or the last one
+// before it; false when there is none.
+bool TViewer::findHere(bool forward, int row, int column) {
+  const std::vector<TFound> found =
+      findAll(*rows_, TSearchPattern(lastSearch_));
+  const auto before = [&](const TFound& f) {
+    return f.row < row || (f.row == row && f.column < column);
+  };
+  const TFound* chosen = nullptr;
+  for (const TFound& f : found) {
+    if (forward && !before(f)) {
+      chosen = &f;
+      break;
+    }
+    if (!forward && before(f)) chosen = &f;
+  }
+  if (chosen == nullptr) return false;
+  match_ = TMatch{chosen->row, chosen->column, chosen->length};
+  matches_.clear();
+  for (const TFound& f : found) matches_.push_back({f.row, f.column, f.length});
+  showRow(chosen->row);
+  scrollTo(top_);
+  // A match beyond the right edge brings the columns that hold it.
+  if (chosen->column < left_ ||
+      chosen->column + chosen->length > left_ + width_)
+    scrollSideways(chosen->column - width_ / 2);
+  return true;
+}
+
+// Searches the topics in file order, forward or backward, from just past
+// the match shown (or from the top of the screen), coming round at the
+// end of the file.
+void TViewer::search(bool forward) {
   if (lastSearch_.empty()) {
     message_ = U"Nothing to search for: type / and a text.";
     return;
   }
-  const std::u32string needle = foldedText(lastSearch_);
-  int row = top_;
+  std::optional<TSearchPattern> pattern;
+  try {
+    pattern.emplace(lastSearch_);
+  } catch (const std::regex_error&) {
+    message_ = U"Not a regular expression: " + lastSearch_;
+    return;
+  }
+  int row = forward ? top_ : top_ + page();
   int column = 0;
   if (match_) {
     row = match_->row;
-    column = match_->column + 1;
-  } else if (again) {
-    row = top_;
+    column = match_->column + (forward ? 1 : 0);
   }
-  std::optional<TFound> found = findIn(*rows_, needle, row, column);
-  if (found) {
-    match_ = TMatch{found->row, found->column, found->length};
-    showRow(found->row);
-    scrollTo(top_);
-    return;
-  }
+  if (findHere(forward, row, column)) return;
+  // Topics the pattern cannot be in are passed over without a layout.
+  const std::u32string folded =
+      pattern->literal() ? foldedText(lastSearch_) : std::u32string();
   const TTopicAddress here = topic_.address;
-  std::optional<TTopicAddress> record = source_.nextRecord(here);
+  const auto step = [&](const std::optional<TTopicAddress>& from) {
+    if (!from)
+      return forward ? source_.nextRecord({}) : source_.previousRecord({});
+    return forward ? source_.nextRecord(*from) : source_.previousRecord(*from);
+  };
+  std::optional<TTopicAddress> record = step(here);
   bool wrapped = false;
   while (true) {
     if (!record) {
       if (wrapped) break;
       wrapped = true;
-      record = source_.nextRecord({});
+      record = step(std::nullopt);
       if (!record) break;
     }
     const bool home = here.offset >= 0 && record->offset == here.offset;
+    std::vector<TFound> found;
     if (home) {
-      // The topic shown, from the top to where the search began.
-      found = findIn(*rows_, needle, 0, 0, row);
-    } else if (source_.mayHold(*record, needle)) {
+      found = findAll(*rows_, *pattern);
+    } else if (source_.mayHold(*record, folded)) {
       const TViewTopic candidate = source_.layout(*record, width_);
-      found = findIn(TTopicRows(candidate, source_), needle, 0, 0);
+      found = findAll(TTopicRows(candidate, source_), *pattern);
     }
-    if (found && home &&
-        (found->row > row || (found->row == row && found->column >= column))) {
-      found.reset();  // only the part before the start is still unsearched
+    // In the topic it started from, only the part before the start (after
+    // it, searching backward) is still unsearched.
+    const TFound* next =
+        found.empty() ? nullptr : (forward ? &found.front() : &found.back());
+    if (next != nullptr && home) {
+      const bool before =
+          next->row < row || (next->row == row && next->column < column);
+      if (before != forward) next = nullptr;
     }
-    if (found) {
+    if (next != nullptr) {
       if (home) {
         open({here, 0, -1});
       } else {
         goTo(*record);
       }
-      match_ = TMatch{found->row, found->column, found->length};
-      showRow(found->row);
-      scrollTo(top_);
+      findHere(forward, forward ? 0 : rowCount(), 0);
+      if (wrapped)
+        message_ = forward ? U"Search wrapped to the start of the file."
+                           : U"Search wrapped to the end of the file.";
       return;
     }
     if (home) break;
-    record = source_.nextRecord(*record);
+    record = step(record);
   }
   message_ = U"Not found: " + lastSearch_;
 }
 
 void TViewer::openIndex() {
-  if (names_.empty()) {
-    names_ = source_.names();
-    std::stable_sort(
-        names_.begin(), names_.end(),
-        [this](const TTopicName& a, const TTopicName& b) {
-          const std::u32string left = foldedText(source_.decode(a.name));
-          const std::u32string right = foldedText(source_.decode(b.name));
-          if (left != right) return left < right;
-          return a.context < b.context;
-        });
-  }
+  loadNames();
   if (names_.empty()) {
     message_ = U"This help file has no topics to list.";
     return;
   }
   mode_ = TMode::index;
-  typed_.clear();
-  indexTop_ = 0;
+  filterIndex({});
   int cursor = 0;
-  for (int i = 0; i < static_cast<int>(names_.size()); ++i) {
-    if (names_[static_cast<std::size_t>(i)].context == topic_.address.context) {
+  for (int i = 0; i < static_cast<int>(shown_.size()); ++i) {
+    if (names_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(i)])]
+            .context == topic_.address.context) {
       cursor = i;
       break;
     }
   }
+  indexTop_ = 0;
   moveIndexCursor(cursor);
 }
 
+// Lets by the entries whose name or title holds the text, ignoring case;
+// a text that would let none by is refused.
+void TViewer::filterIndex(std::u32string filter) {
+  const std::u32string wanted = foldedText(filter);
+  std::vector<int> shown;
+  for (int i = 0; i < static_cast<int>(names_.size()); ++i) {
+    const TTopicName& entry = names_[static_cast<std::size_t>(i)];
+    if (wanted.empty() ||
+        foldedText(source_.decode(entry.name)).find(wanted) !=
+            std::u32string::npos ||
+        foldedText(source_.decode(entry.title)).find(wanted) !=
+            std::u32string::npos)
+      shown.push_back(i);
+  }
+  if (shown.empty()) {
+    message_ = U"No name or title holds " + filter + U".";
+    return;
+  }
+  typed_ = std::move(filter);
+  shown_ = std::move(shown);
+  indexTop_ = 0;
+  moveIndexCursor(0);
+}
+
 void TViewer::moveIndexCursor(int to) {
-  const int count = static_cast<int>(names_.size());
+  const int count = static_cast<int>(shown_.size());
   const int shown = std::max(page() - 1, 1);  // the list has a title line
   indexCursor_ = std::clamp(to, 0, count - 1);
   if (indexCursor_ < indexTop_) indexTop_ = indexCursor_;
@@ -566,6 +700,10 @@ void TViewer::moveIndexCursor(int to) {
 
 void TViewer::handleIndex(const TInput& input) {
   const int shown = std::max(page() - 1, 1);
+  const auto entryAt = [this](int at) -> const TTopicName& {
+    return names_[static_cast<std::size_t>(
+        shown_[static_cast<std::size_t>(at)])];
+  };
   switch (input.key) {
     case TKey::up:
       return moveIndexCursor(indexCursor_ - 1);
@@ -578,38 +716,42 @@ void TViewer::handleIndex(const TInput& input) {
     case TKey::home:
       return moveIndexCursor(0);
     case TKey::end:
-      return moveIndexCursor(static_cast<int>(names_.size()) - 1);
+      return moveIndexCursor(static_cast<int>(shown_.size()) - 1);
     case TKey::escape:
       mode_ = TMode::reading;
       return;
     case TKey::backspace:
-      if (!typed_.empty()) typed_.pop_back();
+      if (!typed_.empty()) filterIndex(typed_.substr(0, typed_.size() - 1));
       return;
+    case TKey::tab: {
+      // The names and titles let by that begin with the filter complete it.
+      std::vector<std::u32string> candidates;
+      for (const int at : shown_) {
+        const TTopicName& entry = names_[static_cast<std::size_t>(at)];
+        for (const std::string* text : {&entry.name, &entry.title}) {
+          std::u32string decoded = source_.decode(*text);
+          if (!decoded.empty() && startsFolded(decoded, typed_))
+            candidates.push_back(std::move(decoded));
+        }
+      }
+      const std::u32string common = commonStart(candidates);
+      if (common.size() > typed_.size()) filterIndex(common);
+      return;
+    }
     case TKey::enter:
       mode_ = TMode::reading;
-      return goTo(
-          {names_[static_cast<std::size_t>(indexCursor_)].context, -1, false});
+      return goTo({entryAt(indexCursor_).context, -1, false});
     case TKey::mouse: {
       const int entry = indexTop_ + input.row - 1;
-      if (input.row < 1 || entry >= static_cast<int>(names_.size())) return;
+      if (input.row < 1 || entry >= static_cast<int>(shown_.size())) return;
       mode_ = TMode::reading;
-      return goTo({names_[static_cast<std::size_t>(entry)].context, -1, false});
+      return goTo({entryAt(entry).context, -1, false});
     }
     case TKey::character:
-      break;
+      return filterIndex(typed_ + input.ch);
     default:
       return;
   }
-  // Typing finds the first name that begins with what was typed.
-  std::u32string prefix = typed_ + input.ch;
-  for (int i = 0; i < static_cast<int>(names_.size()); ++i) {
-    if (startsFolded(source_.decode(names_[static_cast<std::size_t>(i)].name),
-                     prefix)) {
-      typed_ = prefix;
-      return moveIndexCursor(i);
-    }
-  }
-  message_ = U"No name begins with " + prefix + U".";
 }
 
 TFrame TViewer::frame() const {
@@ -618,6 +760,11 @@ TFrame TViewer::frame() const {
   frame.height = height_;
   frame.rows.assign(static_cast<std::size_t>(height_),
                     std::vector<TFrameCell>(static_cast<std::size_t>(width_)));
+  if (width_ < minimumWidth || height_ < minimumHeight) {
+    put(frame.rows[0], 0, U"Window too small: make it at least 20x5.",
+        TStyle::status);
+    return frame;
+  }
   switch (mode_) {
     case TMode::index:
       drawIndex(frame);
@@ -636,49 +783,77 @@ TFrame TViewer::frame() const {
 void TViewer::drawTopic(TFrame& frame) const {
   for (int r = 0; r < page() && top_ + r < rowCount(); ++r) {
     const int row = top_ + r;
-    const std::vector<TCell>& cells = rows_->row(row).cells;
+    const TRow& shownRow = rows_->row(row);
+    const std::vector<TCell>& cells = shownRow.cells;
+    const int length = static_cast<int>(cells.size());
+    const int shown = shownLength(shownRow);
     std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(r)];
-    for (int c = 0; c < width_ && c < static_cast<int>(cells.size()); ++c) {
-      const TCell& cell = cells[static_cast<std::size_t>(c)];
+    for (int c = 0; c < width_ && left_ + c < length; ++c) {
+      const TCell& cell = cells[static_cast<std::size_t>(left_ + c)];
       TStyle style = TStyle::text;
       if (cell.link >= 0) {
         style = cell.link == selected_ ? TStyle::selected : TStyle::link;
       }
-      if (match_ && match_->row == row && c >= match_->column &&
-          c < match_->column + match_->length) {
-        style = TStyle::match;
-      }
+      const auto covers = [&](const TMatch& m) {
+        return m.row == row && left_ + c >= m.column &&
+               left_ + c < m.column + m.length;
+      };
+      if (std::any_of(matches_.begin(), matches_.end(), covers))
+        style = TStyle::otherMatch;
+      if (match_ && covers(*match_)) style = TStyle::match;
       out[static_cast<std::size_t>(c)] = {cell.ch, style};
     }
-    // A wide character cut by the right edge is not drawn by halves.
-    if (out.back().ch != 0 && width_ < static_cast<int>(cells.size()) &&
-        cells[static_cast<std::size_t>(width_)].ch == 0) {
+    // A wide character cut by an edge is not drawn by halves.
+    if (left_ < length && out.front().ch == 0)
+      out.front() = {U' ', TStyle::text};
+    if (out.back().ch != 0 && left_ + width_ < length &&
+        cells[static_cast<std::size_t>(left_ + width_)].ch == 0) {
       out.back() = {U' ', TStyle::text};
     }
+    // Nothing is cut off without a mark at the edge.
+    if (left_ + width_ < shown) out.back() = {U'>', TStyle::status};
+    if (left_ > 0 && shown > 0) out.front() = {U'<', TStyle::status};
   }
 }
 
 std::u32string TViewer::indexLabel(int entry) const {
-  const TTopicName& name = names_[static_cast<std::size_t>(entry)];
+  const TTopicName& name =
+      names_[static_cast<std::size_t>(shown_[static_cast<std::size_t>(entry)])];
   return name.name.empty() ? U"(no name)" : source_.decode(name.name);
 }
 
 void TViewer::drawIndex(TFrame& frame) const {
   put(frame.rows[0], 0, U" Topics", TStyle::text);
   const int shown = std::max(page() - 1, 1);
-  // The context numbers stand in a column after the longest name shown.
+  // The context numbers stand in a column after the longest name shown,
+  // the titles after them.
   std::size_t longest = 0;
+  std::size_t widestNumber = 0;
   for (int i = 0; i < shown; ++i) {
     const int entry = indexTop_ + i;
-    if (entry >= static_cast<int>(names_.size())) break;
+    if (entry >= static_cast<int>(shown_.size())) break;
     longest = std::max(longest, indexLabel(entry).size());
+    widestNumber =
+        std::max(widestNumber,
+                 number(names_[static_cast<std::size_t>(
+                                   shown_[static_cast<std::size_t>(entry)])]
+                            .context)
+                     .size());
   }
   for (int i = 0; i < shown; ++i) {
     const int entry = indexTop_ + i;
-    if (entry >= static_cast<int>(names_.size()) || i + 1 >= height_) break;
-    std::u32string line = U"  " + indexLabel(entry);
+    if (entry >= static_cast<int>(shown_.size()) || i + 1 >= height_) break;
+    const TTopicName& name = names_[static_cast<std::size_t>(
+        shown_[static_cast<std::size_t>(entry)])];
+    const std::u32string label = indexLabel(entry);
+    std::u32string line = U"  " + label;
     line.resize(longest + 4, U' ');
-    line += number(names_[static_cast<std::size_t>(entry)].context);
+    line += number(name.context);
+    const std::u32string title = source_.decode(name.title);
+    if (!title.empty() && title != label) {
+      line.resize(longest + 4 + widestNumber + 2, U' ');
+      line += title;
+    }
     std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(i) + 1];
     const TStyle style = entry == indexCursor_ ? TStyle::chosen : TStyle::text;
     if (style == TStyle::chosen) {
@@ -702,8 +877,8 @@ std::u32string TViewer::statusTopic() const {
     if (at.context < 0) return U"No help: the reference names no topic";
     return U"No help: context " + number(at.context) + U" has no topic";
   }
-  if (at.context < 0) return U"Topic at offset " + number(at.offset);
-  std::u32string text = source_.decode(source_.nameOf(at.context));
+  std::u32string text = source_.decode(topic_.title);
+  if (at.context < 0) return text;
   if (!text.empty()) text += U" ";
   return text + U"#" + number(at.context);
 }
@@ -712,34 +887,53 @@ void TViewer::drawStatus(TFrame& frame) const {
   std::vector<TFrameCell>& out = frame.rows.back();
   for (TFrameCell& cell : out) cell.style = TStyle::status;
   if (mode_ == TMode::search || mode_ == TMode::goTo) {
-    const std::u32string prompt =
-        (mode_ == TMode::search ? U"/" : U"Go to (name or number): ") + typed_;
+    std::u32string prompt = mode_ == TMode::goTo
+                                ? U"Go to topic: "
+                                : (searchForward_ ? U"/" : U"\\");
+    prompt += typed_;
+    // The end of what is typed stays in sight.
+    const auto room = static_cast<std::size_t>(std::max(width_ - 1, 0));
+    if (prompt.size() > room) prompt.erase(0, prompt.size() - room);
     put(out, 0, prompt, TStyle::status);
+    // What Tab found is said after the prompt, the cursor staying there.
+    if (!message_.empty())
+      put(out, static_cast<int>(prompt.size()) + 2, message_, TStyle::status);
     const int cursor = std::min(static_cast<int>(prompt.size()), width_ - 1);
     out[static_cast<std::size_t>(cursor)].style = TStyle::text;
     return;
   }
   // A message goes first, so that a narrow screen still shows it.
-  std::u32string text = U" ";
-  if (!message_.empty()) text += message_ + U"  ";
+  std::u32string about;
+  if (!message_.empty()) about = message_ + U"  ";
+  std::u32string position;
   if (mode_ == TMode::index) {
-    text += number(indexCursor_ + 1) + U"/" +
-            number(static_cast<long long>(names_.size()));
-    if (!typed_.empty()) text += U"  " + typed_;
+    about += number(indexCursor_ + 1) + U"/" +
+             number(static_cast<long long>(shown_.size()));
+    if (!typed_.empty()) about += U"  " + typed_;
+    put(out, 0,
+        statusLine({about,
+                    {},
+                    message_.empty() ? indexHints : U"",
+                    keptIndexHints,
+                    keptIndexHints},
+                   width_),
+        TStyle::status);
+    return;
+  }
+  about += statusTopic();
+  const int rows = rowCount();
+  if (rows > 0) {
+    const int last = std::min(top_ + page(), rows);
+    position = U"lines " + number(top_ + 1) + U"-" + number(last) + U"/" +
+               number(rows);
   } else {
-    text += statusTopic();
-    const int rows = rowCount();
-    if (rows > 0) {
-      const int last = std::min(top_ + page(), rows);
-      text += U"  lines " + number(top_ + 1) + U"-" + number(last) + U"/" +
-              number(rows);
-    } else {
-      text += U"  empty";
-    }
+    position = U"empty";
   }
-  if (message_.empty()) {
-    text += U"  ";
-    text += mode_ == TMode::index ? indexHints : keyHints;
-  }
-  put(out, 0, text, TStyle::status);
+  // A message matters more than the position.
+  if (!message_.empty()) position.clear();
+  put(out, 0,
+      statusLine({about, position, message_.empty() ? keyHints : U"", keptHints,
+                  narrowHints},
+                 width_),
+      TStyle::status);
 }

@@ -8,14 +8,19 @@
 #include "viewer/view_rows.h"
 #include "viewer/view_source.h"
 
+// The smallest window the viewer draws in; below it, it shows a notice.
+inline constexpr int minimumWidth = 20;
+inline constexpr int minimumHeight = 5;
+
 // How a screen cell is drawn.
 enum class TStyle : unsigned char {
   text,
-  link,      // a cross reference
-  selected,  // the selected cross reference
-  match,     // the text the last search found
-  status,    // the status line
-  chosen,    // the chosen entry of a list
+  link,        // a cross reference
+  selected,    // the selected cross reference
+  match,       // the text the last search found
+  otherMatch,  // more text of the topic that it matches
+  status,      // the status line
+  chosen,      // the chosen entry of a list
 };
 
 struct TFrameCell {
@@ -53,6 +58,7 @@ class TViewer {
   // For tests and the status line.
   const TViewTopic& topic() const { return topic_; }
   int topRow() const { return top_; }
+  int leftColumn() const { return left_; }
   int selectedLink() const { return selected_; }
 
  private:
@@ -74,6 +80,9 @@ class TViewer {
 
   void open(const TPlace& place);
   void show(const TPlace& place);
+  void openRecord(const std::optional<TTopicAddress>& record,
+                  std::u32string_view none);
+  void openContents();
   void goTo(const TTopicAddress& address);
   void follow(int link);
   void back();
@@ -83,6 +92,8 @@ class TViewer {
   int maxTop() const;
   bool linkVisible(int link) const;
   void scrollTo(int top);
+  void scrollSideways(int left);
+  int widestRow() const;
   void showRow(int row);
   void cycleLinks(bool forward);
 
@@ -90,8 +101,16 @@ class TViewer {
   void handlePrompt(const TInput& input);
   void handleIndex(const TInput& input);
   void runPrompt();
-  void search(bool again);
+  void startSearch(bool forward);
+  void search(bool forward);
+  bool findHere(bool forward, int row, int column);
+  void showMatches();
+  void recallSearch(int step);
+  void complete();
+  void loadNames();
+  std::optional<int> contextOfTitle(std::u32string_view title) const;
   void openIndex();
+  void filterIndex(std::u32string filter);
   void moveIndexCursor(int to);
 
   void drawTopic(TFrame& frame) const;
@@ -110,13 +129,20 @@ class TViewer {
   int top_ = 0;
   int selected_ = -1;
   std::vector<TPlace> history_;
+  int left_ = 0;  // the first column shown
   std::optional<TMatch> match_;
+  std::vector<TMatch> matches_;  // every match of the last search on screen
 
   TMode mode_ = TMode::reading;
   std::u32string typed_;  // the text of the open prompt
   std::u32string lastSearch_;
-  std::u32string message_;  // shown in the status line until the next key
+  bool searchForward_ = true;  // the direction of / or \, which n keeps
+  std::vector<std::u32string> searches_;  // earlier patterns, oldest first
+  std::size_t recalled_ = 0;  // the pattern Up and Down show in the prompt
+  std::u32string message_;    // shown in the status line until the next key
   std::vector<TTopicName> names_;
+  bool namesLoaded_ = false;
+  std::vector<int> shown_;  // the entries of names_ that the filter lets by
   int indexCursor_ = 0;
   int indexTop_ = 0;
   bool done_ = false;

@@ -31,8 +31,15 @@ class TFakeSource : public TViewSource {
     if (next == topics.end()) return {};
     return next->second.address;
   }
+  std::optional<TTopicAddress> previousRecord(
+      const TTopicAddress& at) override {
+    auto next = at.offset < 0 ? topics.end()
+                              : topics.lower_bound(static_cast<int>(at.offset));
+    if (next == topics.begin()) return {};
+    return (--next)->second.address;
+  }
   std::vector<TTopicName> names() override {
-    return {{"Zeta", 2}, {"alpha", 1}, {"7", 3}};
+    return {{"Zeta", 2, "Second topic"}, {"alpha", 1, "alpha"}, {"7", 3, ""}};
   }
   std::optional<int> contextOf(std::string_view name) override {
     for (const TTopicName& entry : names()) {
@@ -64,6 +71,7 @@ class TFakeSource : public TViewSource {
            const std::vector<TLink>& links) {
     TViewTopic& topic = topics[context];
     topic.address = {context, context, false};
+    topic.title = context == 2 ? "Second topic" : nameOf(context);
     topic.spans.resize(lines.size());
     topic.lines = std::move(lines);
     for (const TLink& link : links) {
@@ -135,7 +143,7 @@ TEST_F(ViewerTest, TabCyclesWithWrapAndKeepsTheSelectionOnScreen) {
 }
 
 TEST_F(ViewerTest, FollowAndBackRestoreThePlace) {
-  TViewer viewer(source, {1, 1, false}, 40, 10);
+  TViewer viewer(source, {1, 1, false}, 80, 10);
   viewer.handle(key(TKey::tab));
   viewer.handle(key(TKey::enter));
   EXPECT_TRUE(viewer.topic().address.missing);
@@ -156,18 +164,18 @@ TEST_F(ViewerTest, FollowAndBackRestoreThePlace) {
 }
 
 TEST_F(ViewerTest, MouseFollowsTheReferenceClicked) {
-  TViewer viewer(source, {1, 1, false}, 40, 10);
+  TViewer viewer(source, {1, 1, false}, 60, 10);
   viewer.handle({TKey::mouse, 0, 2, 3});  // the blank before the reference
   EXPECT_EQ(viewer.topic().address.context, 1);
   viewer.handle({TKey::mouse, 0, 2, 4});
   EXPECT_EQ(viewer.topic().address.context, 2);
-  EXPECT_EQ(statusOf(viewer).rfind(" Zeta #2  lines 1-1/1", 0), 0u);
+  EXPECT_EQ(statusOf(viewer).rfind(" Second topic #2  lines 1-1/1", 0), 0u);
 }
 
 TEST_F(ViewerTest, SearchGoesOnThroughTheFollowingTopicsAndComesRound) {
   TViewer viewer(source, {2, 2, false}, 40, 10);
   viewer.handle(typed(U'/'));
-  type(viewer, U"NEEDLE");
+  type(viewer, U"needle");
   viewer.handle(key(TKey::enter));
   EXPECT_EQ(viewer.topic().address.context, 3);
   TFrame frame = viewer.frame();
@@ -245,6 +253,149 @@ TEST_F(ViewerTest, LeavingGivesTheExitStatus) {
   viewer.handle(typed(U'/'));
   EXPECT_TRUE(viewer.handle(key(TKey::escape)));
   EXPECT_FALSE(viewer.handle(key(TKey::escape)));
+}
+
+TEST_F(ViewerTest, NextAndPreviousTopicsGoInFileOrder) {
+  TViewer viewer(source, {2, 2, false}, 60, 10);
+  viewer.handle(typed(U']'));
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  viewer.handle(key(TKey::nextTopic));
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  EXPECT_NE(statusOf(viewer).find("This is the last topic of the file."),
+            std::string::npos);
+  viewer.handle(key(TKey::previousTopic));
+  viewer.handle(typed(U'['));
+  EXPECT_EQ(viewer.topic().address.context, 1);
+  viewer.handle(typed(U'['));
+  EXPECT_NE(statusOf(viewer).find("This is the first topic of the file."),
+            std::string::npos);
+  viewer.handle(key(TKey::backspace));  // each step is in the history
+  EXPECT_EQ(viewer.topic().address.context, 2);
+  // Without a topic named Contents, t opens the first one.
+  viewer.handle(typed(U't'));
+  EXPECT_EQ(viewer.topic().address.context, 1);
+}
+
+// Matches of topic 3 as (row, first cell) of the one shown.
+std::pair<int, int> shownMatch(const TViewer& viewer) {
+  const TFrame frame = viewer.frame();
+  for (int r = 0; r + 1 < frame.height; ++r) {
+    for (int c = 0; c < frame.width; ++c) {
+      if (frame.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]
+              .style == TStyle::match)
+        return {r, c};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(ViewerTest, SearchBackwardRegularExpressionsCaseAndHistory) {
+  TViewer viewer(source, {2, 2, false}, 60, 10);
+  // A capital makes the case count: only "Needle" matches.
+  viewer.handle(typed(U'/'));
+  type(viewer, U"Nee+dle");
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  EXPECT_EQ(shownMatch(viewer), std::make_pair(1, 6));
+  // Backward, without a capital: the lower-case one before it.
+  viewer.handle(typed(U'\\'));
+  type(viewer, U"needle");
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(shownMatch(viewer), std::make_pair(0, 2));
+  viewer.handle(typed(U'N'));  // again, the other way: forward
+  EXPECT_EQ(shownMatch(viewer), std::make_pair(1, 6));
+  viewer.handle(typed(U'N'));  // forward past the last one comes round
+  EXPECT_NE(statusOf(viewer).find("Search wrapped to the start of the file."),
+            std::string::npos);
+  EXPECT_EQ(viewer.topic().address.context, 3);
+  EXPECT_EQ(shownMatch(viewer), std::make_pair(0, 2));
+  // Up recalls the patterns, the latest first.
+  viewer.handle(typed(U'/'));
+  viewer.handle(key(TKey::up));
+  viewer.handle(key(TKey::up));
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(shownMatch(viewer), std::make_pair(1, 6));
+  viewer.handle(typed(U'/'));
+  type(viewer, U"(unclosed");
+  viewer.handle(key(TKey::enter));
+  EXPECT_NE(statusOf(viewer).find("Not a regular expression: (unclosed"),
+            std::string::npos);
+}
+
+TEST_F(ViewerTest, TabCompletesNamesAndTitles) {
+  TViewer viewer(source, {1, 1, false}, 60, 10);
+  viewer.handle(typed(U'g'));
+  type(viewer, U"ze");
+  viewer.handle(key(TKey::tab));
+  EXPECT_NE(statusOf(viewer).find("Zeta"), std::string::npos);
+  viewer.handle(key(TKey::backspace));
+  viewer.handle(key(TKey::backspace));
+  viewer.handle(key(TKey::backspace));
+  viewer.handle(key(TKey::backspace));
+  type(viewer, U"s");
+  viewer.handle(key(TKey::tab));
+  viewer.handle(key(TKey::enter));  // a title leads to its topic too
+  EXPECT_EQ(viewer.topic().address.context, 2);
+  viewer.handle(typed(U'g'));
+  type(viewer, U"q");
+  viewer.handle(key(TKey::tab));
+  EXPECT_NE(statusOf(viewer).find("No name or title begins with q."),
+            std::string::npos)
+      << statusOf(viewer);
+}
+
+TEST_F(ViewerTest, TheIndexFilterMatchesNamesAndTitles) {
+  TViewer viewer(source, {1, 1, false}, 60, 10);
+  viewer.handle(typed(U'i'));
+  EXPECT_EQ(rowOf(viewer.frame(), 3).rfind("  Zeta   2  Second topic", 0), 0u);
+  type(viewer, U"cond");
+  const TFrame frame = viewer.frame();
+  EXPECT_EQ(rowOf(frame, 1).rfind("  Zeta  2  Second topic", 0), 0u);
+  EXPECT_EQ(rowOf(frame, 2).find_first_not_of(' '), std::string::npos);
+  viewer.handle(typed(U'x'));  // nothing holds "condx": the filter stays
+  EXPECT_NE(statusOf(viewer).find("1/1  cond"), std::string::npos);
+  viewer.handle(key(TKey::enter));
+  EXPECT_EQ(viewer.topic().address.context, 2);
+}
+
+TEST_F(ViewerTest, WideLinesScrollSidewaysWithMarksAtTheCut) {
+  source.add(4, {std::string(30, 'x') + "END", "short"}, {});
+  TViewer viewer(source, {4, 4, false}, 20, 10);
+  TFrame frame = viewer.frame();
+  EXPECT_EQ(frame.rows[0][19].ch, U'>');
+  EXPECT_EQ(frame.rows[0][0].ch, U'x');
+  viewer.handle(key(TKey::right));
+  viewer.handle(typed(U'>'));
+  frame = viewer.frame();
+  EXPECT_EQ(viewer.leftColumn(), 13);  // no further than the widest line
+  EXPECT_EQ(frame.rows[0][0].ch, U'<');
+  EXPECT_EQ(rowOf(frame, 0).substr(16, 4), "xEND");
+  EXPECT_EQ(frame.rows[1][0].ch, U'<') << "a line shifted out of sight";
+  viewer.handle(typed(U'<'));
+  viewer.handle(key(TKey::left));
+  EXPECT_EQ(viewer.leftColumn(), 0);
+}
+
+TEST_F(ViewerTest, StatusLineKeepsTheKeyHintsAtEveryWidth) {
+  struct {
+    int width;
+    const char* ends;  // how the status line ends
+  } const cases[] = {{20, " ? q"},
+                     {39, " ? q"},
+                     {40, " ?:keys q:quit"},
+                     {120, " ?:keys q:quit"}};
+  for (const auto& c : cases) {
+    TViewer viewer(source, {2, 2, false}, c.width, 10);
+    const std::string status = statusOf(viewer);
+    EXPECT_TRUE(status.ends_with(c.ends)) << c.width << ": " << status;
+    EXPECT_EQ(status.size(), static_cast<std::size_t>(c.width));
+    // The title is cut before a hint: it begins the line at any width.
+    EXPECT_EQ(status.rfind(" Second", 0), 0u) << status;
+  }
+  TViewer narrow(source, {2, 2, false}, 19, 10);
+  EXPECT_EQ(rowOf(narrow.frame(), 0).rfind("Window too small", 0), 0u);
+  narrow.handle({TKey::resize, 0, 10, 20});
+  EXPECT_EQ(rowOf(narrow.frame(), 0).rfind("second topic", 0), 0u);
 }
 
 TEST(ScreenRows, LineFeedsTabsAndReferenceBlanks) {
@@ -353,7 +504,7 @@ TEST(TopicRows, SearchRunsAcrossBlocks) {
   viewer.handle(typed(U'n'));  // round to the first again
   frame = viewer.frame();
   EXPECT_EQ(frame.rows[0][2].style, TStyle::match);
-  EXPECT_EQ(frame.rows[1][0].style, TStyle::text);
+  EXPECT_EQ(frame.rows[1][0].style, TStyle::otherMatch);
 }
 
 }  // namespace

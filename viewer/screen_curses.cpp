@@ -21,6 +21,7 @@ constexpr int longestSequence = 16;
 constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t caughtSignal = 0;
+bool colourUsed = false;
 SCREEN* activeScreen = nullptr;
 std::array<struct sigaction, endingSignals.size()> previousActions;
 sigset_t previousMask;
@@ -72,7 +73,7 @@ bool waitForInput() {
 }
 
 attr_t attributesOf(TStyle style) {
-  const bool colour = has_colors();
+  const bool colour = colourUsed;
   switch (style) {
     case TStyle::text:
       return A_NORMAL;
@@ -82,6 +83,8 @@ attr_t attributesOf(TStyle style) {
       return A_REVERSE;
     case TStyle::match:
       return colour ? (COLOR_PAIR(matchPair) | A_BOLD) : (A_STANDOUT | A_BOLD);
+    case TStyle::otherMatch:
+      return colour ? COLOR_PAIR(matchPair) : A_STANDOUT;
     case TStyle::status:
       return A_REVERSE;
     case TStyle::chosen:
@@ -91,9 +94,9 @@ attr_t attributesOf(TStyle style) {
 }
 
 short pairOf(TStyle style) {
-  if (!has_colors()) return 0;
+  if (!colourUsed) return 0;
   if (style == TStyle::link) return linkPair;
-  if (style == TStyle::match) return matchPair;
+  if (style == TStyle::match || style == TStyle::otherMatch) return matchPair;
   return 0;
 }
 
@@ -183,6 +186,10 @@ TInput characterInput(wint_t ch) {
       return {TKey::backspace};
     case 3:
       return {TKey::interrupt};
+    case 14:
+      return {TKey::nextTopic};
+    case 16:
+      return {TKey::previousTopic};
     case 27:
       return afterEscape();
     default:
@@ -192,17 +199,43 @@ TInput characterInput(wint_t ch) {
   return {TKey::character, static_cast<char32_t>(ch)};
 }
 
+// Why the terminal cannot show the viewer, as a message; empty when it can.
+std::string unusableTerminal(const char* term) {
+  const std::string print = "; try --print";
+  if (term == nullptr || *term == 0)
+    return "TERM is not set: the viewer cannot use the terminal" + print;
+  const char* move = tigetstr("cup");
+  if (move == nullptr || move == reinterpret_cast<char*>(-1))
+    return std::string("TERM=") + term +
+           " cannot show the viewer (it cannot move the cursor)" + print;
+  if (COLS < minimumWidth || LINES < minimumHeight)
+    return "the terminal is " + std::to_string(COLS) + "x" +
+           std::to_string(LINES) + ", smaller than the viewer's " +
+           std::to_string(minimumWidth) + "x" + std::to_string(minimumHeight) +
+           print;
+  return {};
+}
+
 }  // namespace
 
-TCursesScreen::TCursesScreen() {
+TCursesScreen::TCursesScreen(bool colour) {
   if (activeScreen != nullptr) throw std::runtime_error("the screen is in use");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0)
+    throw std::runtime_error(unusableTerminal(term));
   // The short delay must be set before the terminal is started.
   set_escdelay(escapeDelay);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    throw std::runtime_error("cannot use the terminal (is TERM set?)");
+    throw std::runtime_error(std::string("TERM=") + term +
+                             " is unknown here (no terminfo entry); try "
+                             "--print");
   }
   activeScreen = screen;
+  if (const std::string why = unusableTerminal(term); !why.empty()) {
+    restoreTerminal();
+    throw std::runtime_error(why);
+  }
   static const bool restoreAtExit = std::atexit(restoreTerminal) == 0;
   (void)restoreAtExit;
   caughtSignal = 0;
@@ -214,7 +247,8 @@ TCursesScreen::TCursesScreen() {
   curs_set(0);
   mouseinterval(0);
   mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
-  if (has_colors()) {
+  colourUsed = colour && has_colors();
+  if (colourUsed) {
     start_color();
     use_default_colors();
     init_pair(linkPair, COLOR_YELLOW, -1);

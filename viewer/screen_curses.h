@@ -11,8 +11,12 @@
 // signal so the caller can end with it once the screen is gone.
 class TCursesScreen {
  public:
-  // Throws std::runtime_error when the terminal cannot be used.
-  TCursesScreen();
+  // Throws std::runtime_error, with a one-line message that points to
+  // --print, when the terminal cannot show the viewer: TERM unset, unknown
+  // or without cursor addressing (a dumb terminal), or a window smaller
+  // than minimumWidth by minimumHeight. Colours are used when `colour` is
+  // set and the terminal has them; references stand out either way.
+  explicit TCursesScreen(bool colour);
   ~TCursesScreen();
   TCursesScreen(const TCursesScreen&) = delete;
   TCursesScreen& operator=(const TCursesScreen&) = delete;

@@ -18,10 +18,12 @@ enum class TKey {
   backTab,
   enter,
   backspace,
-  back,       // Alt-Left
-  escape,     // a lone Esc
-  interrupt,  // Ctrl-C
-  mouse,      // a button press at TInput::row, TInput::column
+  back,           // Alt-Left
+  nextTopic,      // Ctrl-N
+  previousTopic,  // Ctrl-P
+  escape,         // a lone Esc
+  interrupt,      // Ctrl-C
+  mouse,          // a button press at TInput::row, TInput::column
   wheelUp,
   wheelDown,
   resize,

@@ -93,6 +93,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   bool titleGiven = false;
   bool maxPagesGiven = false;
   bool langGiven = false;
+  bool colorGiven = false;
   TCommandLine line;
   const auto mode = [&](TViewMode m, const char* name) {
     return [&options, m, name] { setMode(options, m, name); };
@@ -124,6 +125,18 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
     langGiven = true;
   });
   line.flag('\0', "force", options.force);
+  line.value('\0', "color", [&](const std::string& when) {
+    if (when == "auto")
+      options.color = TColorChoice::automatic;
+    else if (when == "always")
+      options.color = TColorChoice::always;
+    else if (when == "never")
+      options.color = TColorChoice::never;
+    else
+      throw TUsageError("--color takes auto, always or never, not '" + when +
+                        "'");
+    colorGiven = true;
+  });
   line.number('\0', "max-pages", 0, 1000000, [&](int pages) {
     options.maxPages = pages;
     maxPagesGiven = true;
@@ -155,6 +168,8 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return options;
   }
+  if (colorGiven && options.mode != TViewMode::interactive)
+    throw TUsageError("--color is for the viewer on the terminal");
   checkCombination(options, names, widthGiven, titleGiven, maxPagesGiven,
                    langGiven);
   return options;
@@ -208,6 +223,9 @@ std::string viewUsage() {
          "                   (default 1000), list those on one page instead "
          "of a\n"
          "                   page each\n"
+         "  --color WHEN     (the viewer) colours: auto (the default: unless "
+         "NO_COLOR\n"
+         "                   is set), always or never\n"
          "  --symbols FILE   the symbol file to take names from\n"
          "  --encoding NAME  how text bytes are shown: utf-8 (the default) "
          "or a\n"

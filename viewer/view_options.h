@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// When the viewer uses colours (--color).
+enum class TColorChoice { automatic, always, never };
+
 // What koru-view was asked to do.
 enum class TViewMode {
   interactive,
@@ -32,7 +35,8 @@ struct TViewOptions {
   std::string title;                // --title, or empty
   std::string lang = "en";          // --lang
   bool force = false;               // --force
-  long maxPages = 1000;             // --max-pages
+  TColorChoice color = TColorChoice::automatic;  // --color
+  long maxPages = 1000;                          // --max-pages
 };
 
 // A command line koru-view cannot run; the message says why.

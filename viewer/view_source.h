@@ -55,14 +55,16 @@ class TViewBlocks {
 // context (-1 for a name that was never defined).
 struct TViewTopic : TViewLines {
   TTopicAddress address;
+  std::string title;  // as the help file holds it (see topic_titles.h)
   std::vector<int> targets;
   std::shared_ptr<const TViewBlocks> blocks;  // null: the lines above
 };
 
-// A topic name and the context it stands for.
+// A topic name and the context it stands for, with the title of its topic.
 struct TTopicName {
-  std::string name;
+  std::string name;  // empty for a context without a name
   int context = -1;
+  std::string title;
 };
 
 class TViewSource {
@@ -82,6 +84,10 @@ class TViewSource {
   // The topic record after the one at the address, in file order, or none
   // after the last one. An address without an offset gives the first record.
   virtual std::optional<TTopicAddress> nextRecord(
+      const TTopicAddress& address) = 0;
+  // The topic record before the one at the address, in file order, or none
+  // before the first one. An address without an offset gives the last one.
+  virtual std::optional<TTopicAddress> previousRecord(
       const TTopicAddress& address) = 0;
   // Every named topic and every context with a topic, for the index list.
   virtual std::vector<TTopicName> names() = 0;

@@ -110,7 +110,7 @@ _koru_view() {
         --symbols) symbols=${words[i + 1]} ;;
       esac
       case $word in
-        --html | --title | --lang | --width | -c | --context | --symbols | \
+        --html | --title | --lang | --color | --width | -c | --context | --symbols | \
           --encoding | --max-pages)
           i=$((i + 1)) ;;
       esac
@@ -131,10 +131,11 @@ _koru_view() {
         local encodings="utf-8 cp437 cp850 cp852 cp866 cp1250 cp1251 cp1252 iso-8859-1 iso-8859-2 iso-8859-15 koi8-r"
         _koru_reply "$encodings" "$cur"
         return ;;
+      --color) _koru_reply "auto always never" "$cur"; return ;;
       --title | --lang | --width | -c | --context | --max-pages) return ;;
     esac
     if [[ $cur == -* ]]; then
-      _koru_reply "--print --dump --check --html --title --lang --force
+      _koru_reply "--print --dump --check --html --title --lang --color --force
                    --max-pages -h --help --version --json --strict --plain
                    --all --width -c --context --symbols --encoding --" "$cur"
       return

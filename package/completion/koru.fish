@@ -41,7 +41,7 @@ function __koru_files_at
 end
 
 function __koru_view_topics
-    set -l names (__koru_names --html --title --lang --width -c --context --symbols --encoding --max-pages)
+    set -l names (__koru_names --html --title --lang --color --width -c --context --symbols --encoding --max-pages)
     set -q names[1]; or return
     set -l words (commandline -opc)
     contains -- --dump $words; and return
@@ -68,7 +68,7 @@ complete -c koru -a '(__koru_files_at 0 txt)'
 complete -c koru -a '(__koru_files_at 1 hlp)'
 complete -c koru -a '(__koru_files_at 2 h)'
 
-set -l view_valued --html --title --lang --width -c --context --symbols --encoding --max-pages
+set -l view_valued --html --title --lang --color --width -c --context --symbols --encoding --max-pages
 complete -c koru-view -f
 complete -c koru-view -l print -d 'Lay topics out as plain text'
 complete -c koru-view -l dump -d "Show the file's structure"
@@ -76,6 +76,7 @@ complete -c koru-view -l check -d 'Validate the file and report every problem'
 complete -c koru-view -l html -x -a '(__fish_complete_directories)' -d 'Write the help as a static web site'
 complete -c koru-view -l title -x -d "The site's title"
 complete -c koru-view -l lang -x -d 'The language of the text'
+complete -c koru-view -l color -x -a 'auto always never' -d 'Colours in the viewer'
 complete -c koru-view -l force -d 'Replace the site folder even when koru-view did not write it'
 complete -c koru-view -l max-pages -x -d 'Past this many topics no index entry reaches, list them on one page'
 complete -c koru-view -s h -l help -d 'Show the usage text'

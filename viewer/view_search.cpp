@@ -1,0 +1,107 @@
+#include "viewer/view_search.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+std::wstring wide(std::u32string_view text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+bool hasCapital(std::u32string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t ch) {
+    return std::iswupper(static_cast<wint_t>(ch)) != 0;
+  });
+}
+
+// The cell column of the character at index `at` of a row's text.
+int cellColumn(const TRow& row, std::size_t at) {
+  std::size_t seen = 0;
+  for (std::size_t column = 0; column < row.cells.size(); ++column) {
+    if (row.cells[column].ch == 0) continue;
+    if (seen == at) return static_cast<int>(column);
+    ++seen;
+  }
+  return static_cast<int>(row.cells.size());
+}
+
+}  // namespace
+
+TSearchPattern::TSearchPattern(std::u32string_view pattern)
+    : regex_(wide(pattern), hasCapital(pattern)
+                                ? std::regex::ECMAScript
+                                : std::regex::ECMAScript | std::regex::icase) {
+  constexpr std::u32string_view special = U"\\^$.|?*+()[]{}";
+  literal_ = pattern.find_first_of(special) == std::u32string_view::npos;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TSearchPattern::matches(
+    std::u32string_view text) const {
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  const std::wstring subject = wide(text);
+  for (auto it = std::wsregex_iterator(subject.begin(), subject.end(), regex_);
+       it != std::wsregex_iterator(); ++it) {
+    if (it->length() == 0) continue;
+    const auto begin = static_cast<std::size_t>(it->position());
+    found.emplace_back(begin, begin + static_cast<std::size_t>(it->length()));
+  }
+  return found;
+}
+
+namespace {
+
+// The matches in the rows; with `carried`, the first row is the last one of
+// the block before, and only matches that run on from it into the rows
+// after it are new.
+void findIn(const std::vector<TRow>& rows, const TSearchPattern& pattern,
+            bool carried, int firstRow, std::vector<TFound>& found) {
+  std::u32string text;
+  std::vector<std::size_t> rowStart;
+  for (const TRow& row : rows) {
+    if (!text.empty() && !std::iswspace(static_cast<wint_t>(text.back())))
+      text.push_back(U'\n');
+    rowStart.push_back(text.size());
+    text += rowText(row);
+  }
+  for (const auto& [begin, end] : pattern.matches(text)) {
+    const auto next = std::upper_bound(rowStart.begin(), rowStart.end(), begin);
+    const auto row = static_cast<std::size_t>(next - rowStart.begin()) - 1;
+    const std::size_t rowEnd =
+        row + 1 < rowStart.size() ? rowStart[row + 1] : text.size();
+    if (carried && row == 0 && end <= rowEnd) continue;
+    const std::size_t inRow = begin - rowStart[row];
+    // A match that runs on into the next row is shown to its row's end.
+    const int first = cellColumn(rows[row], inRow);
+    const int last =
+        cellColumn(rows[row], std::min(end, rowEnd) - rowStart[row]);
+    found.push_back({firstRow + static_cast<int>(row) - (carried ? 1 : 0),
+                     first, std::max(last - first, 1)});
+  }
+}
+
+}  // namespace
+
+std::vector<TFound> findAll(const std::vector<TRow>& rows,
+                            const TSearchPattern& pattern) {
+  std::vector<TFound> found;
+  findIn(rows, pattern, false, 0, found);
+  return found;
+}
+
+std::vector<TFound> findAll(const TTopicRows& rows,
+                            const TSearchPattern& pattern) {
+  std::vector<TFound> found;
+  std::vector<TRow> chunk;
+  for (int first = 0; first < rows.count();) {
+    const int end = rows.blockEnd(first);
+    // The last row of the block before comes along, for a match that runs
+    // on from it.
+    const bool carried = !chunk.empty();
+    if (carried) chunk.erase(chunk.begin(), chunk.end() - 1);
+    for (int r = first; r < end; ++r) chunk.push_back(rows.row(r));
+    findIn(chunk, pattern, carried, first, found);
+    first = end;
+  }
+  return found;
+}

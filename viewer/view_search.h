@@ -1,0 +1,50 @@
+#pragma once
+
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/view_rows.h"
+
+// A search pattern of the viewer: an ECMAScript regular expression, matched
+// without regard to case unless it holds a capital letter.
+//   unicorn   => finds "Unicorn" and "unicorn"
+//   Unicorn   => finds "Unicorn" only
+//   uni.orn   => a regular expression: "uniForn" too
+class TSearchPattern {
+ public:
+  // Throws std::regex_error when the pattern is not a regular expression.
+  explicit TSearchPattern(std::u32string_view pattern);
+
+  // Whether the pattern is text that means only itself: no character of it
+  // has a meaning in a regular expression.
+  bool literal() const { return literal_; }
+
+  // Where the pattern matches in the text: [begin, end) character indices,
+  // in order; empty matches are left out.
+  std::vector<std::pair<std::size_t, std::size_t>> matches(
+      std::u32string_view text) const;
+
+ private:
+  std::wregex regex_;
+  bool literal_ = true;
+};
+
+// Where a search found its text in the rows of a topic, in cells.
+struct TFound {
+  int row = 0;
+  int column = 0;  // first cell
+  int length = 0;  // in cells, at least 1
+};
+
+// Every match in the rows, in order. The rows are searched as one text:
+// rows that end in white space continue the text of the row before (a
+// wrapped paragraph), others are separated by a line feed, so that a match
+// never runs across the end of a line that the source wrote as one.
+std::vector<TFound> findAll(const std::vector<TRow>& rows,
+                            const TSearchPattern& pattern);
+// The same for a topic's rows, one block (paragraph) at a time: a match
+// does not run from one paragraph into the next.
+std::vector<TFound> findAll(const TTopicRows& rows,
+                            const TSearchPattern& pattern);
