@@ -10,6 +10,8 @@
 #   make bench-micro    build and run the micro-benchmarks of the hot paths
 #   make install        install the release of `make run` under PREFIX (/usr/local)
 #   make package        make the Debian packages of that release
+#   make windows        cross-build the Windows programs (build/windows)
+#   make test-windows   the same with their tests, run under wine
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
@@ -22,7 +24,8 @@ PREFIX ?= /usr/local
 MULTIARCH ?= $(shell $(CXX) -print-multiarch 2>/dev/null)
 CONFIGURE = $(CMAKE) -DCMAKE_INSTALL_LIBDIR=lib$(if $(MULTIARCH),/$(MULTIARCH))
 
-.PHONY: install package run test test-sanitize test-thread test-clang fuzz bench bench-micro clean
+.PHONY: install package run test test-sanitize test-thread test-clang fuzz bench bench-micro clean \
+        windows test-windows
 
 # The one release build: the programs, the help library and what installing
 # takes, with the debugging information split off for the packages.
@@ -73,6 +76,17 @@ install: build/release/frontend/koru
 package: build/release/frontend/koru
 	cd build/release && cpack -G DEB
 	@ls build/release/*.deb
+
+# koru.exe, koru-decompile.exe and koru-view.exe (without the terminal
+# viewer), built by MinGW-w64 with their runtime linked in.
+WINDOWS_TESTS ?= OFF
+windows:
+	$(CMAKE) -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKORU_WERROR=$(WERROR) -DKORU_TESTS=$(WINDOWS_TESTS)
+	$(CMAKE) --build build/windows -j $(JOBS)
+
+test-windows:
+	.ci/test-windows
 
 bench:
 	bench/run

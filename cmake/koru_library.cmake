@@ -7,6 +7,14 @@
 # EXCLUDE; files named *_main.cpp are left to the folder's own targets. A
 # folder that holds two layers names the files of each. RUNS_KORU says that
 # the tests run the real koru binary, so only they wait for it to be built.
+# Of the files *_posix.cpp and *_win32.cpp only those of the target system
+# are built.
+if(WIN32)
+  set(KORU_OTHER_SYSTEM posix)
+else()
+  set(KORU_OTHER_SYSTEM win32)
+endif()
+
 function(koru_library name)
   cmake_parse_arguments(ARG "RUNS_KORU" "" "SOURCES;TESTS;EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(ARG_SOURCES OR ARG_TESTS)
@@ -16,6 +24,7 @@ function(koru_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     list(FILTER sources EXCLUDE REGEX "(_test|_main)\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "_${KORU_OTHER_SYSTEM}\\.cpp$")
     foreach(file IN LISTS ARG_EXCLUDE)
       list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
       list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${file})

@@ -110,6 +110,8 @@ TEST_F(CompilationRun, OutputsThatCannotBeCreatedAreErrors) {
 }
 
 TEST_F(CompilationRun, ARefusedWriteOnTheSymbolFileIsAnError) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "Windows has no device that refuses every write";
   testkit::RunResult result =
       koru({"demo.txt", "out", fullDevice("full.H")}, "y");
   EXPECT_EQ(result.exitCode, 1);
@@ -177,6 +179,8 @@ TEST_F(CompilationRun, ARefusedWriteEndsTheRunWhereItWasMade) {
 // never defined that take four times that room, as they are all held to the
 // end.
 TEST_F(CompilationRun, RunningOutOfMemoryIsAnError) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "the limit of memory is set for POSIX programs";
   // Topics of 50 lines of 60 links.
   const auto writeLinks = [&](const std::string& name, long count) {
     std::string text;

@@ -158,7 +158,9 @@ class FaultRun : public testing::Test {
   // The run is cut short should it ever wait for the other end of a FIFO.
   testkit::RunResult koru(std::vector<std::string> args,
                           const std::string& answers) {
-    args.insert(args.begin(), {"20", testkit::koruBinary()});
+    const std::vector<std::string> command = testkit::koruCommand();
+    args.insert(args.begin(), command.begin(), command.end());
+    args.insert(args.begin(), "20");
     return testkit::runProgram("/usr/bin/timeout", args, answers, dir.path());
   }
 
@@ -168,8 +170,20 @@ class FaultRun : public testing::Test {
 class Faults : public FaultRun,
                public testing::WithParamInterface<TFaultCase> {};
 
+// FIFOs and devices are files of POSIX systems, which a Windows program
+// does not meet.
+bool posixFilesOnly(const TFaultCase& fault) {
+  for (const TEntry& entry : fault.entries) {
+    if (entry.kind == TEntry::fifo || entry.content.starts_with("/dev/"))
+      return true;
+  }
+  return false;
+}
+
 TEST_P(Faults, EndsWithAMessageAndStatus1) {
   const TFaultCase& fault = GetParam();
+  if (testkit::koruIsWindowsProgram() && posixFilesOnly(fault))
+    GTEST_SKIP() << "a POSIX file";
   for (const TEntry& entry : fault.entries) create(entry);
   const std::string kept = testkit::readFile(dir.file(fault.kept));
   const testkit::RunResult result = koru(fault.args, fault.answers);

@@ -77,12 +77,23 @@ TEST_F(CommandLine, MissingSourceIsReported) {
       {{"dangling"}, "dangling.TXT"},  // a link that leads nowhere
   };
   for (const auto& c : cases) {
+    // Windows takes names that differ only in case for one name.
+    if (testkit::koruIsWindowsProgram() && c.args[0] == "demo") continue;
     const testkit::RunResult result = run(c.args);
     EXPECT_EQ(result.exitCode, 1) << c.shownName;
     EXPECT_EQ(result.out,
               banner + "Error:  File " + c.shownName + " not found.\n");
     EXPECT_EQ(result.err, "");
   }
+}
+
+// Windows takes a backslash for a separator of folders too, and drops the
+// dot that ends a name.
+bool sameOnWindows(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.find('\\') != std::string::npos || arg.ends_with('.')) return false;
+  }
+  return true;
 }
 
 // Which files a run uses shows in what it asks about: the source exists only
@@ -113,6 +124,7 @@ TEST_F(CommandLine, DerivesTheThreeNames) {
       {{"src/demo", "out/help."}, "src/demo.TXT", "out/help.", "out/help.H"},
   };
   for (const auto& c : cases) {
+    if (testkit::koruIsWindowsProgram() && !sameOnWindows(c.args)) continue;
     testkit::ScopedTempDir scratch;
     for (const std::string& name : {c.source, c.help, c.symbol}) {
       const std::filesystem::path path = scratch.file(name);

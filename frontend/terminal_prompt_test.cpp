@@ -136,6 +136,8 @@ const std::string question =
 class TerminalPrompt : public testing::Test {
  protected:
   void SetUp() override {
+    if (testkit::koruIsWindowsProgram())
+      GTEST_SKIP() << "a Windows program reads keys from a console";
     testkit::writeFile(dir.file("demo.TXT"), ".topic Demo\nA topic.\n");
     testkit::writeFile(dir.file("demo.HLP"), "old help");
   }

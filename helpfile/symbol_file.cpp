@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
+#include "platform/system_names.h"
 
 namespace {
 
@@ -169,10 +169,9 @@ std::string readBounded(const std::string& path, TSymbolFileOrigin origin) {
 }  // namespace
 
 std::string symbolFileBeside(const std::string& helpFile) {
-  std::filesystem::path beside(helpFile);
-  std::string upper = beside.replace_extension(".H").string();
+  std::string upper = withSystemExtension(helpFile, ".H");
   if (pathExists(upper)) return upper;
-  const std::string lower = beside.replace_extension(".h").string();
+  const std::string lower = withSystemExtension(helpFile, ".h");
   return pathExists(lower) ? lower : upper;
 }
 

@@ -147,7 +147,7 @@ RunResult runForked(const std::function<void()>& inChild,
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  execvp(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -212,9 +212,27 @@ std::string koruBinary() {
   return bin;
 }
 
+std::vector<std::string> koruCommand() {
+  std::vector<std::string> command;
+  if (const char* prefix = std::getenv("KORU_BIN_PREFIX")) {
+    std::istringstream words(prefix);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(koruBinary());
+  return command;
+}
+
+bool koruIsWindowsProgram() {
+  return koruBinary().ends_with(".exe");
+}
+
 RunResult runKoru(const std::vector<std::string>& args,
                   const std::string& input, const std::string& workDir) {
-  return runProgram(koruBinary(), args, input, workDir);
+  std::vector<std::string> command = koruCommand();
+  const std::string program = command.front();
+  command.erase(command.begin());
+  command.insert(command.end(), args.begin(), args.end());
+  return runProgram(program, command, input, workDir);
 }
 
 std::string manyTopics(int topics, int lines) {

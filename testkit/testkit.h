@@ -37,8 +37,9 @@ struct RunResult {
   long peakKilobytes = 0;  // the most resident memory the child held
 };
 
-// Runs a program with the given arguments in a working directory. Standard
-// input is a pipe that receives `input` and is then closed.
+// Runs a program with the given arguments in a working directory; a program
+// named without a "/" is looked for on the PATH. Standard input is a pipe
+// that receives `input` and is then closed.
 RunResult runProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& input, const std::string& workDir);
@@ -68,7 +69,17 @@ inline const std::string banner = "Help Compiler  Version 1.0\n";
 // The koru binary under test, from the KORU_BIN environment variable.
 std::string koruBinary();
 
-// runProgram on the koru binary.
+// The command that runs the koru binary: the words of the KORU_BIN_PREFIX
+// environment variable, when set (an emulator such as "wine" for a binary
+// built for another system), then the binary.
+std::vector<std::string> koruCommand();
+
+// True when the koru binary is a Windows program (its name ends in ".exe"):
+// then names are looked up without regard to case, "\" separates folders,
+// and POSIX files (FIFOs, devices, links) mean nothing to it.
+bool koruIsWindowsProgram();
+
+// runProgram on koruCommand().
 RunResult runKoru(const std::vector<std::string>& args,
                   const std::string& input, const std::string& workDir);
 
