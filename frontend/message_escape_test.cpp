@@ -71,6 +71,8 @@ TEST_P(MessageEscape, WritesControlsEscapedInBothForms) {
 INSTANTIATE_TEST_SUITE_P(Inputs, MessageEscape, testing::ValuesIn(escapeCases));
 
 TEST(MessageEscape, TheOverwritePromptEscapesTheFileName) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "Windows names hold no control characters";
   testkit::ScopedTempDir dir;
   testkit::writeFile(dir.file("src.txt"), ".topic A\nx\n");
   testkit::writeFile(dir.file(title + ".HLP"), "old");

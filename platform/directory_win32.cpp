@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "platform/system_win32.h"
@@ -18,6 +17,23 @@ TEntryKind entryKind(const std::string& name) {
     return TEntryKind::directory;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return TEntryKind::other;
   return TEntryKind::regularFile;
+}
+
+TEntryKind followedEntryKind(const std::string& name) {
+  if (name.empty()) return TEntryKind::missing;
+  const HANDLE handle =
+      CreateFileW(systemPath(name).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return TEntryKind::missing;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK &&
+                    GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!disk) return TEntryKind::other;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? TEntryKind::directory
+             : TEntryKind::regularFile;
 }
 
 bool directoryIsEmpty(const std::string& name) {
@@ -39,15 +55,9 @@ bool directoryIsEmpty(const std::string& name) {
 }
 
 std::string makeUniqueDirectory(const std::string& prefix) {
-  static const char letters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
   constexpr int tries = 100;
   for (int attempt = 0; attempt < tries; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
+    const std::string name = prefix + randomTail();
     // A new directory takes the permissions of the one it is made in.
     if (CreateDirectoryW(systemPath(name).c_str(), nullptr) != 0) return name;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;

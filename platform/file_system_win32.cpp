@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/system_win32.h"
 
 namespace {
@@ -59,4 +62,40 @@ bool sameRegularFile(const std::string& first, const std::string& second) {
   if (!identify(first, a) || !identify(second, b)) return false;
   return a.regular && a.volume == b.volume && a.indexHigh == b.indexHigh &&
          a.indexLow == b.indexLow;
+}
+
+bool isMountPoint(const std::string& folder) {
+  const std::wstring path = systemPath(folder);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return false;
+  wchar_t volume[MAX_PATH + 1] = {};
+  wchar_t full[MAX_PATH + 1] = {};
+  if (GetVolumePathNameW(path.c_str(), volume, MAX_PATH) == 0 ||
+      GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr) == 0)
+    return false;
+  std::wstring asked = full;
+  if (!asked.ends_with(L'\\')) asked += L'\\';
+  return CompareStringOrdinal(asked.c_str(), -1, volume, -1, TRUE) ==
+         CSTR_EQUAL;
+}
+
+bool folderHolds(const std::string& folder, const std::string& name) {
+  std::error_code failure;
+  const std::filesystem::path outer = std::filesystem::canonical(
+      std::filesystem::path(wideText(folder)), failure);
+  if (failure) return false;
+  const std::filesystem::path inner = std::filesystem::canonical(
+      std::filesystem::path(wideText(name)), failure);
+  if (failure) return false;
+  auto step = inner.begin();
+  for (const auto& part : outer) {
+    if (step == inner.end() ||
+        CompareStringOrdinal(step->c_str(), -1, part.c_str(), -1, TRUE) !=
+            CSTR_EQUAL)
+      return false;
+    ++step;
+  }
+  return true;
 }

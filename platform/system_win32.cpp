@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <random>
 
 namespace {
 
@@ -50,6 +51,16 @@ std::wstring systemPath(const std::string& name) {
   const std::wstring full = fullPath(wide);
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::string randomTail() {
+  static const char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+  std::string tail;
+  for (int i = 0; i < 6; ++i) tail += letters[pick(random)];
+  return tail;
 }
 
 void setErrnoFromSystem() {

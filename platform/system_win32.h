@@ -14,5 +14,8 @@ std::wstring systemPath(const std::string& name);
 std::wstring wideText(const std::string& text);
 std::string utf8Text(const std::wstring& text);
 
+// Six random letters and digits, for names of new entries.
+std::string randomTail();
+
 // Sets errno to the value that matches the thread's last system error.
 void setErrnoFromSystem();
