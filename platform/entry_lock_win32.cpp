@@ -50,13 +50,13 @@ HANDLE handleOf(int kept) {
 }  // namespace
 
 TEntryLock TEntryLock::waitFor(const std::string& name,
-                               void (*onWait)(const std::string& name)) {
+                               const std::function<void()>& onWait) {
   const HANDLE handle = openForLocking(name);
   if (handle == INVALID_HANDLE_VALUE)
     return TEntryLock(-1, TState::unavailable);
   if (lock(handle, false)) return TEntryLock(kept(handle), TState::held);
   if (heldByAnother()) {
-    if (onWait != nullptr) onWait(name);
+    if (onWait) onWait();
     if (lock(handle, true)) return TEntryLock(kept(handle), TState::held);
   }
   CloseHandle(handle);

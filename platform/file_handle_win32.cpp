@@ -6,15 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/system_win32.h"
 
-// A handle is a slot of a table that holds the system's handle and the
-// position of the next read or write. Every read and write on a file names
-// its offset, so that the system's own file pointer, which a positioned
-// write moves too, never counts: another thread's write at an offset leaves
-// the owner's position where it was.
+// A handle is a slot of a table that leads to the system's handle and the
+// position of the next read or write; duplicates lead to the same. Every
+// read and write on a file names its offset, so that the system's own file
+// pointer, which a positioned write moves too, never counts: another
+// thread's write at an offset leaves the owner's position where it was.
 
 namespace {
 
@@ -23,12 +25,16 @@ struct TOpenFile {
   bool seekable = false;  // a file on disk, or a device that takes offsets
   std::int64_t position = 0;
   TFileAccess access;
+
+  ~TOpenFile() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
 };
 
 // The table never moves, so that a thread may use its slot while another
 // opens or closes a file.
 constexpr int maxOpenFiles = 512;
-TOpenFile openFiles[maxOpenFiles];
+std::shared_ptr<TOpenFile> openFiles[maxOpenFiles];
 std::mutex tableLock;
 
 // Reads and writes go in pieces the system's counts can hold.
@@ -36,24 +42,24 @@ constexpr std::size_t largestPiece = std::size_t{1} << 30;
 
 TOpenFile* openFile(TFileHandle handle) {
   if (handle < 0 || handle >= maxOpenFiles) return nullptr;
-  TOpenFile& file = openFiles[handle];
-  return file.handle == INVALID_HANDLE_VALUE ? nullptr : &file;
+  return openFiles[handle].get();
 }
 
-TFileHandle keep(const TOpenFile& file) {
+TFileHandle keep(std::shared_ptr<TOpenFile> file) {
   const std::lock_guard<std::mutex> guard(tableLock);
   for (int slot = 0; slot < maxOpenFiles; ++slot) {
-    if (openFiles[slot].handle != INVALID_HANDLE_VALUE) continue;
-    openFiles[slot] = file;
+    if (openFiles[slot]) continue;
+    openFiles[slot] = std::move(file);
     return slot;
   }
   errno = EMFILE;
   return invalidFileHandle;
 }
 
-void release(TFileHandle handle) {
+// The slot's file, which closes once no slot leads to it.
+std::shared_ptr<TOpenFile> release(TFileHandle handle) {
   const std::lock_guard<std::mutex> guard(tableLock);
-  openFiles[handle] = TOpenFile{};
+  return std::exchange(openFiles[handle], nullptr);
 }
 
 DWORD desiredAccess(const TFileOpenRequest& request) {
@@ -153,16 +159,56 @@ TFileHandle fileHandleOpen(const char* path, const TFileOpenRequest& request) {
     errno = EINVAL;
     return invalidFileHandle;
   }
-  TOpenFile file;
-  file.handle = handle;
-  file.seekable = takesOffsets(handle, type);
-  file.access.valid = true;
-  file.access.read = request.read || !request.write;
-  file.access.write = request.write;
-  file.access.append = request.write && request.append;
-  const TFileHandle kept = keep(file);
-  if (kept == invalidFileHandle) CloseHandle(handle);
-  return kept;
+  auto file = std::make_shared<TOpenFile>();
+  file->handle = handle;
+  file->seekable = takesOffsets(handle, type);
+  file->access.valid = true;
+  file->access.read = request.read || !request.write;
+  file->access.write = request.write;
+  file->access.append = request.write && request.append;
+  return keep(std::move(file));
+}
+
+TFileHandle fileHandleInMemory() {
+  // A temporary file stays in the system's cache as far as memory allows.
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH, folder) == 0 ||
+      GetTempFileNameW(folder, L"kor", 0, name) == 0) {
+    setErrnoFromSystem();
+    return invalidFileHandle;
+  }
+  const HANDLE handle = CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    setErrnoFromSystem();
+    DeleteFileW(name);
+    return invalidFileHandle;
+  }
+  auto file = std::make_shared<TOpenFile>();
+  file->handle = handle;
+  file->seekable = true;
+  file->access.valid = true;
+  file->access.read = true;
+  file->access.write = true;
+  return keep(std::move(file));
+}
+
+TFileHandle fileHandleDuplicate(TFileHandle handle) {
+  const std::lock_guard<std::mutex> guard(tableLock);
+  if (handle < 0 || handle >= maxOpenFiles || !openFiles[handle]) {
+    errno = EBADF;
+    return invalidFileHandle;
+  }
+  for (int slot = 0; slot < maxOpenFiles; ++slot) {
+    if (openFiles[slot]) continue;
+    openFiles[slot] = openFiles[handle];
+    return slot;
+  }
+  errno = EMFILE;
+  return invalidFileHandle;
 }
 
 std::int64_t fileHandleRead(TFileHandle handle, void* data, std::size_t n) {
@@ -238,15 +284,16 @@ std::int64_t fileHandleLength(TFileHandle handle) {
 }
 
 bool fileHandleClose(TFileHandle handle) {
-  const TOpenFile* file = openFile(handle);
-  if (file == nullptr) {
+  if (openFile(handle) == nullptr) {
     errno = EBADF;
     return false;
   }
-  const bool closed = CloseHandle(file->handle) != 0;
-  if (!closed) setErrnoFromSystem();
-  release(handle);
-  return closed;
+  std::shared_ptr<TOpenFile> file = release(handle);
+  if (file.use_count() > 1) return true;
+  const HANDLE system = std::exchange(file->handle, INVALID_HANDLE_VALUE);
+  if (CloseHandle(system) != 0) return true;
+  setErrnoFromSystem();
+  return false;
 }
 
 TFileAccess fileHandleAccess(TFileHandle handle) {
@@ -276,14 +323,23 @@ std::FILE* fileHandleStream(TFileHandle handle, const char* mode) {
     flags |= _O_WRONLY;
   }
   if (file->access.append) flags |= _O_APPEND;
-  const int descriptor =
-      _open_osfhandle(reinterpret_cast<intptr_t>(file->handle), flags);
-  if (descriptor < 0) {
-    fileHandleClose(handle);
+  // The descriptor takes a handle of its own, which shares the file's
+  // pointer but not the slot's position.
+  HANDLE own = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  const bool duplicated = DuplicateHandle(process, file->handle, process, &own,
+                                          0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+  fileHandleClose(handle);
+  if (!duplicated) {
+    setErrnoFromSystem();
     return nullptr;
   }
-  // The descriptor owns the system's handle now.
-  release(handle);
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(own), flags);
+  if (descriptor < 0) {
+    CloseHandle(own);
+    return nullptr;
+  }
   std::FILE* stream = _fdopen(descriptor, mode);
   if (stream == nullptr) _close(descriptor);
   return stream;
