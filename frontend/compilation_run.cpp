@@ -5,7 +5,7 @@
 #include "platform/process.h"
 #include "translate/compile_help.h"
 
-int runCompilation(const TMessageStyle& style, TSymbolForm symbolForm,
+int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
                    const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName) {
   TCompileRequest request;

@@ -42,8 +42,8 @@ Form formNamed(const std::string& value, const TFormName<Form> (&names)[n],
                               value);
 }
 
-constexpr TFormName<TSymbolForm> symbolForms[] = {
-    {"const", TSymbolForm::constList}, {"c", TSymbolForm::cHeader}};
+constexpr TFormName<TSymbolStyle> symbolForms[] = {
+    {"const", TSymbolStyle::constList}, {"c", TSymbolStyle::cHeader}};
 constexpr TFormName<TDiagnosticsForm> diagnosticsForms[] = {
     {"classic", TDiagnosticsForm::classic}, {"gnu", TDiagnosticsForm::gnu}};
 

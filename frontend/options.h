@@ -11,7 +11,7 @@ struct TOptions {
   bool version = false;  // --version
   bool force = false;    // -f, --force: replace outputs without asking
   bool quiet = false;    // -q, --quiet: no banner
-  TSymbolForm symbolForm = TSymbolForm::constList;  // --symbol-form=FORM
+  TSymbolStyle symbolForm = TSymbolStyle::constList;  // --symbol-form=FORM
   TDiagnosticsForm diagnostics = TDiagnosticsForm::classic;  // --diagnostics=
   std::string error;  // about the first option not understood, if any
   int firstName = 1;  // index of the first file name in argv

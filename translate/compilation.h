@@ -18,7 +18,7 @@ class TNameScan;
 struct TCompileSettings {
   std::string helpFileName;    // named in the classic form's messages
   std::string symbolFileName;  // the c form's include guard comes from it
-  TSymbolForm symbolForm = TSymbolForm::constList;
+  TSymbolStyle symbolForm = TSymbolStyle::constList;
   TDiagnosticsForm diagnosticsForm = TDiagnosticsForm::classic;
   // Gets each message as it is made; without it they are kept in
   // TCompilation::diagnostics.

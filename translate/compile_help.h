@@ -25,7 +25,7 @@ struct TCompileRequest {
   std::string symbolFileName;
   bool helpFileInMemory = false;
   bool symbolFileInMemory = false;
-  TSymbolForm symbolForm = TSymbolForm::constList;
+  TSymbolStyle symbolForm = TSymbolStyle::constList;
   // The gnu form also keeps the places that notes point at.
   TDiagnosticsForm diagnosticsForm = TDiagnosticsForm::classic;
   // Gets each message as soon as it is made, a program's way of printing

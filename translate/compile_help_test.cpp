@@ -94,7 +94,7 @@ TOutcome libraryOutcome(const TSourceCase& c, TDiagnosticsForm form) {
   request.helpFileInMemory = true;
   request.symbolFileInMemory = true;
   request.diagnosticsForm = form;
-  if (c.cForm) request.symbolForm = TSymbolForm::cHeader;
+  if (c.cForm) request.symbolForm = TSymbolStyle::cHeader;
   const TCompileResult result = compileHelp(request);
   const TMessageStyle style{form, request.sourceName, request.helpFileName};
   std::string messages;

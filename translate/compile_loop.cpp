@@ -35,7 +35,7 @@ void checkHeaderNames(const TContextName* names) {
     if (makesIdentifier(n->name)) continue;
     const std::string text =
         "Topic name \"" + n->name + "\" does not make an identifier";
-    if (thisCompilation().settings.symbolForm == TSymbolForm::cHeader)
+    if (thisCompilation().settings.symbolForm == TSymbolStyle::cHeader)
       reportErrorAt(n->place, text);
     reportWarningAt(n->place, text);
   }

@@ -27,7 +27,7 @@ void visitEntry(void* item, void* listing) {
 
 std::string firstLine() {
   const TCompileSettings& settings = thisCompilation().settings;
-  if (settings.symbolForm == TSymbolForm::constList) return "const\r\n";
+  if (settings.symbolForm == TSymbolStyle::constList) return "const\r\n";
   const std::string guard = includeGuardFor(settings.symbolFileName);
   return "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\nenum {\r\n";
 }
@@ -35,7 +35,7 @@ std::string firstLine() {
 // What follows the last constant; C89 and C++98 allow no comma after it.
 std::string lastLines(int linesWritten) {
   const TCompileSettings& settings = thisCompilation().settings;
-  if (settings.symbolForm == TSymbolForm::constList)
+  if (settings.symbolForm == TSymbolStyle::constList)
     return linesWritten > 0 ? ";\r\n" : "";
   const std::string guard = includeGuardFor(settings.symbolFileName);
   const std::string enumEnd = linesWritten > 0 ? "\r\n};\r\n" : "";

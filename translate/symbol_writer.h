@@ -7,7 +7,7 @@
 #include "translate/name_table.h"
 
 // What the symbol file is written as.
-enum class TSymbolForm {
+enum class TSymbolStyle {
   constList,  // "const", then "  hc<name> = <context>" lines
   cHeader,    // a C and C++ header: an include guard around an enum
 };
