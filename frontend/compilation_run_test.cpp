@@ -65,17 +65,6 @@ TEST_F(CompilationRun, ExistingOutputsAreEmptiedAndRewritten) {
             testkit::readFile(dir.file("fresh.H")));
 }
 
-TEST_F(CompilationRun, AnErrorLeavesAnEmptySymbolFileAndNoHeader) {
-  testkit::writeFile(dir.file("bad.txt"), ".topic A\ntext\n.topic\n");
-  testkit::RunResult result = koru({"bad.txt"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out,
-            banner + "Error: bad.HLP(3): Expected topic definition\n");
-  EXPECT_EQ(testkit::readFile(dir.file("bad.H")), "");
-  EXPECT_TRUE(testkit::fileExists(dir.file("bad.HLP")));
-  EXPECT_NE(testkit::readFile(dir.file("bad.HLP")).substr(0, 4), "MUPK");
-}
-
 TEST_F(CompilationRun, ASourceThatCannotBeReadTouchesNoOutput) {
   std::filesystem::create_directory(dir.file("folder.txt"));
   testkit::RunResult result = koru({"folder.txt"});
@@ -156,9 +145,8 @@ TEST_F(CompilationRun, ARefusedWriteEndsTheRunWhereItWasMade) {
     EXPECT_EQ(
         result.out,
         banner + "Error: full.HLP(2829): File full.HLP cannot be written.\n");
-    EXPECT_EQ(testkit::readFile(dir.file("big.H")), "");
+    EXPECT_FALSE(testkit::fileExists(dir.file("big.H")));
     std::filesystem::remove(dir.file("full.HLP"));
-    std::filesystem::remove(dir.file("big.H"));
   }
 }
 

@@ -387,8 +387,6 @@ const TNamedChange namedChanges[] = {
      [](TOutcome& o) {
        o.status = 1;
        o.out = banner + "Error: demo.HLP(2): Unexpected NUL character\n";
-       o.written["demo.H"] = "";
-       o.written["demo.HLP"] = "";
      }},
 };
 
@@ -405,6 +403,8 @@ TEST(Golden, RunsGiveTheOldBytesButForTheNamedChanges) {
     TOutcome expected = c.before;
     for (const TNamedChange& change : namedChanges)
       if (std::string(change.what) == c.what) change.apply(expected);
+    // A run that ends in an error leaves the outputs as they were.
+    if (expected.status != 0) expected.written = {};
     testkit::ScopedTempDir dir;
     for (const auto& [name, bytes] : c.files)
       testkit::writeFile(dir.file(name), bytes);

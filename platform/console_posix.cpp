@@ -33,13 +33,13 @@ int readByte() {
 }
 
 // Only async-signal-safe calls: the modes go back, then the signal is raised
-// again with its default action, which ends the process once this returns.
+// again under the action it had before the prompt (the default, or the
+// clean-up of files being written), which acts on it once this returns.
 extern "C" void restoreModesAndReraise(int signalNumber) {
   tcsetattr(inputFd, TCSANOW, &savedModes);
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  sigaction(signalNumber, &defaultAction, nullptr);
+  for (std::size_t i = 0; i < endingSignalCount; ++i)
+    if (endingSignals[i] == signalNumber)
+      sigaction(signalNumber, &previousActions[i], nullptr);
   raise(signalNumber);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ending_error.h"
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
+#include "platform/staged_file.h"
 #include "translate/compilation.h"
 #include "translate/compile_loop.h"
 #include "translate/helper_threads.h"
@@ -54,9 +55,14 @@ class TMemoryFile {
 };
 
 // The outputs of one compile, closed as a program that ends leaves them.
+// Files are written beside their targets and take their places only once
+// the compile is complete (see TStagedFile); whatever ends it before that
+// removes them and leaves the targets as they were.
 struct TOutputs {
   std::unique_ptr<TMemoryFile> helpMemory;
   std::unique_ptr<TMemoryFile> symbolMemory;
+  std::unique_ptr<TStagedFile> helpStaged;
+  std::unique_ptr<TStagedFile> symbolStaged;
   std::FILE* symbols = nullptr;
 
   TOutputs() = default;
@@ -78,11 +84,13 @@ std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
     outputs.symbolMemory = std::make_unique<TMemoryFile>();
     handle = outputs.symbolMemory->writerHandle();
   } else {
+    outputs.symbolStaged =
+        std::make_unique<TStagedFile>(request.symbolFileName);
     TFileOpenRequest open;
     open.write = true;
     open.create = true;
     open.truncate = true;
-    handle = fileHandleOpen(request.symbolFileName.c_str(), open);
+    handle = fileHandleOpen(outputs.symbolStaged->writePath().c_str(), open);
   }
   std::FILE* symbols =
       handle == invalidFileHandle ? nullptr : fileHandleStream(handle, "wb");
@@ -102,8 +110,10 @@ std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
     outputs.helpMemory = std::make_unique<TMemoryFile>();
     help = std::make_unique<TObjFileStream>(outputs.helpMemory->writerHandle());
   } else {
+    outputs.helpStaged = std::make_unique<TStagedFile>(request.helpFileName);
     help = std::make_unique<TObjFileStream>(
-        request.helpFileName.c_str(), omOut | omBinary, defaultProtection);
+        outputs.helpStaged->writePath().c_str(), omOut | omBinary,
+        defaultProtection);
   }
   if (help->failed() || !help->fileBuffer()->seekable())
     reportError("File " + request.helpFileName + " cannot be created.");
@@ -126,6 +136,16 @@ void closeSymbolFile(TOutputs& outputs, const std::string& symbolName) {
   outputs.symbols = nullptr;
   if (!closed || failedBefore)
     reportErrorAt(placeless(), "File " + symbolName + " cannot be written.");
+}
+
+// The complete outputs take their targets' places.
+void commitOutputs(TOutputs& outputs, const TCompileRequest& request) {
+  std::vector<TStagedFile*> staged;
+  if (outputs.helpStaged) staged.push_back(outputs.helpStaged.get());
+  if (outputs.symbolStaged) staged.push_back(outputs.symbolStaged.get());
+  if (!commitStagedFiles(staged))
+    reportErrorAt(placeless(),
+                  "File " + request.helpFileName + " cannot be written.");
 }
 
 // The name of a file the request reads or writes, empty for memory: no
@@ -154,8 +174,12 @@ void compileInto(const TCompileRequest& request, TOutputs& outputs) {
   refuseSharedFile(helpFile, "help file", symbolFile);
   std::unique_ptr<TObjFileStream> help =
       createHelpFile(request, source->size(), outputs);
+  if (outputs.helpStaged && outputs.symbolStaged &&
+      outputs.helpStaged->destination() == outputs.symbolStaged->destination())
+    reportError("File " + symbolFile + " is also the help file.");
   compileSource(*source, help.release(), outputs.symbols);
   closeSymbolFile(outputs, request.symbolFileName);
+  commitOutputs(outputs, request);
 }
 
 }  // namespace
@@ -181,8 +205,10 @@ TCompileResult compileHelp(const TCompileRequest& request) {
       result.ending = std::current_exception();
     }
     outputs.closeSymbols();
-    if (outputs.helpMemory) result.helpFile = outputs.helpMemory->contents();
-    if (outputs.symbolMemory)
+    // As files, a failed compile's outputs are not delivered.
+    if (result.status == 0 && outputs.helpMemory)
+      result.helpFile = outputs.helpMemory->contents();
+    if (result.status == 0 && outputs.symbolMemory)
       result.symbolFile = outputs.symbolMemory->contents();
   }
   result.diagnostics = std::move(compilation.diagnostics);

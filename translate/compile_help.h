@@ -44,8 +44,8 @@ struct TCompileResult {
   // The messages in the order made, an error last (unless onDiagnostic
   // took them).
   std::vector<TDiagnostic> diagnostics;
-  // The outputs that went to memory, as the files would hold them: after
-  // an error, what the program leaves in them.
+  // The outputs that went to memory, as the files would hold them; empty
+  // after an error, as a failed compile delivers no file.
   std::string helpFile;
   std::string symbolFile;
   // For status 3 and 211: the ending error of the libraries (see

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,15 +75,22 @@ std::vector<TSourceCase> sourceCases() {
 TOutcome programOutcome(const TSourceCase& c, TDiagnosticsForm form,
                         testkit::ScopedTempDir& dir) {
   testkit::writeFile(dir.file("demo.txt"), c.source);
+  // A failed run leaves what an earlier one wrote.
+  std::filesystem::remove(dir.file("demo.HLP"));
+  std::filesystem::remove(dir.file("demo.H"));
   std::vector<std::string> args{"-q", "-f"};
   if (form == TDiagnosticsForm::gnu) args.emplace_back("--diagnostics=gnu");
   if (c.cForm) args.emplace_back("--symbol-form=c");
   for (const char* name : {"demo.txt", "demo.HLP", "demo.H"})
     args.emplace_back(name);
   const testkit::RunResult run = testkit::runKoru(args, "", dir.path());
+  const auto written = [&dir](const char* name) {
+    return testkit::fileExists(dir.file(name))
+               ? testkit::readFile(dir.file(name))
+               : std::string();
+  };
   return {run.exitCode, form == TDiagnosticsForm::gnu ? run.err : run.out,
-          testkit::readFile(dir.file("demo.HLP")),
-          testkit::readFile(dir.file("demo.H"))};
+          written("demo.HLP"), written("demo.H")};
 }
 
 TOutcome libraryOutcome(const TSourceCase& c, TDiagnosticsForm form) {
