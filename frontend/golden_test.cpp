@@ -355,6 +355,9 @@ const TNamedChange namedChanges[] = {
     {"a name that is no identifier",
      addsAfterBanner("Warning: demo.HLP(1): Topic name \"+\" does not make "
                      "an identifier\n")},
+    {"an option-like name after the source",
+     addsAfterBanner("Warning:  \"--force\" is taken as a file name; options "
+                     "go before the source\n")},
     // Options: a leading argument that begins with "-" is one.
     {"a name that begins with a dash",
      [](TOutcome& o) {

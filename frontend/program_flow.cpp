@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "frontend/compilation_run.h"
 #include "frontend/diagnostics.h"
@@ -44,6 +45,24 @@ constexpr char symbolExtension[] = ".H";
   exitProcess(0);
 }
 
+// A name after the source that looks like an option is most likely one
+// given too late; it is still taken as a file name, as always, but said. A
+// "--" before the names says they are meant.
+void warnOfLateOptions(int argc, char** argv, int firstName,
+                       const TMessageStyle& style) {
+  if (firstName > 1 && std::string_view(argv[firstName - 1]) == "--") return;
+  for (int n = firstName + 1; n < argc; ++n) {
+    const std::string_view name = argv[n];
+    if (name.size() > 1 && name.front() == '-')
+      printDiagnostic(style, {TSeverity::warning,
+                              "\"" + std::string(name) +
+                                  "\" is taken as a file name; options go "
+                                  "before the source",
+                              placeless(),
+                              {}});
+  }
+}
+
 // The program up to the compile, whose messages are printed in `style`;
 // errors come as a TCompileStop.
 int runProgram(int argc, char** argv, TMessageStyle& style) {
@@ -63,6 +82,7 @@ int runProgram(int argc, char** argv, TMessageStyle& style) {
   }
   const std::string sourceName =
       withExtension(name[0], sourceExtension, keepExtension);
+  warnOfLateOptions(argc, argv, options.firstName, style);
   if (!pathLeadsSomewhere(sourceName))
     reportError("File " + sourceName + " not found.");
   style.sourceFileName = sourceName;

@@ -148,6 +148,37 @@ TEST_F(CommandLine, AcceptingBothPromptsRunsTheCompilation) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// An option after the source is still a file name, as it always was, but
+// the run says so.
+TEST_F(CommandLine, AnOptionAfterTheSourceIsWarnedOf) {
+  create("demo.TXT", helpSource);
+  const std::string late =
+      "\" is taken as a file name; options go before "
+      "the source\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out, err, written;
+  } cases[] = {
+      {{"demo", "--force"},
+       banner + "Warning:  \"--force" + late,
+       "",
+       "--force.HLP"},
+      {{"-q", "--diagnostics=gnu", "demo", "out", "-x", "-y"},
+       "",
+       "koru: warning: \"-x" + late + "koru: warning: \"-y" + late,
+       "-x.H"},
+      {{"-q", "demo", "-", "x"}, "", "", "-.HLP"},
+      {{"-q", "--", "demo", "-f"}, "", "", "-f.HLP"},
+  };
+  for (const auto& c : cases) {
+    const testkit::RunResult result = run(c.args);
+    EXPECT_EQ(result.exitCode, 0) << c.written;
+    EXPECT_EQ(result.out, c.out) << c.written;
+    EXPECT_EQ(result.err, c.err) << c.written;
+    EXPECT_TRUE(testkit::fileExists(dir.file(c.written))) << c.written;
+  }
+}
+
 TEST_F(CommandLine, NoPromptWhenTheOutputsDoNotExist) {
   create("demo.TXT", helpSource);
   const testkit::RunResult result = run({"demo"}, "n");
