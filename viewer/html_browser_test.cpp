@@ -154,6 +154,56 @@ TEST(HtmlBrowser, TopicPageAsTheBrowserSeesIt) {
   EXPECT_NE(other.find("<h1>Layout</h1>"), std::string::npos) << other;
 }
 
+// The contents page with a probe that types into the box of the full-text
+// search and, with `follow`, follows the first result once it is there.
+std::string searchProbe(const SiteFixture& site, const std::string& words,
+                        bool follow) {
+  std::string page = site.page("index.html");
+  const std::string probe =
+      "<script>\n"
+      "var q = document.querySelector('#fulltext input');\n"
+      "q.value = '" +
+      words +
+      "';\n"
+      "q.dispatchEvent(new Event('input'));\n" +
+      (follow ? "var wait = setInterval(function () {\n"
+                "  var a = document.querySelector('#found li a');\n"
+                "  if (a) { clearInterval(wait); location.href = a.href; }\n"
+                "}, 20);\n"
+              : "") +
+      "</script>\n";
+  page.insert(page.find("</body>"), probe);
+  testkit::writeFile(site.dir.file("site/probe.html"), page);
+  return site.dir.file("site/probe.html");
+}
+
+// From disk, with no server: a word of the text finds its topic, with the
+// line around it and the word marked, and the result leads to the topic.
+TEST(HtmlBrowser, FullTextSearchFindsTopicsByTheirText) {
+  SiteFixture site(layoutSource);
+  ASSERT_EQ(site.exportSite().exitCode, 0);
+  Browser browser;
+  const std::string dom =
+      browser.domAfterRefresh(searchProbe(site, "reflows narrow", false));
+  SKIP_WITHOUT_BROWSER(dom, browser);
+  EXPECT_NE(dom.find("<p>1 topic</p>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<li><a href=\"Layout.html#:~:text=reflows\">Layout</a> "
+                     "<span class=\"line\">"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("<mark>reflows</mark>"), std::string::npos) << dom;
+  const std::string none =
+      browser.domAfterRefresh(searchProbe(site, "unicorn", false));
+  EXPECT_NE(none.find("No topic holds these words."), std::string::npos)
+      << none;
+  const std::string followed =
+      browser.domAfterRefresh(searchProbe(site, "Back", true));
+  EXPECT_NE(followed.find("<h1>Back to <a href=\"Layout.html\">Layout</a>."
+                          "</h1>"),
+            std::string::npos)
+      << followed;
+}
+
 // The number of lines each paragraph of the page takes, from the height of
 // its content (without a scroll bar) and its line height.
 std::vector<int> paragraphLines(Browser& browser, const SiteFixture& site,

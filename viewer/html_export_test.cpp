@@ -53,11 +53,12 @@ TEST(HtmlExport, EveryLinkLeadsToAFileAndEveryTopicIsReached) {
   // One page per record (the unnamed ones by ordinal), one per further
   // name, and the site's own files.
   const std::set<std::string> files = site.files();
-  EXPECT_EQ(files, (std::set<std::string>{
-                       ".koru-view-site", "Case.html", "Editor.html",
-                       "Intro.html", "New.html", "Old.html", "Start.html",
-                       "case~2.html", "index.html", "search.js", "style.css",
-                       "topic-1.html", "topic-4.html"}));
+  EXPECT_EQ(files,
+            (std::set<std::string>{
+                ".koru-view-site", "Case.html", "Editor.html", "Intro.html",
+                "New.html", "Old.html", "Start.html", "case~2.html",
+                "index.html", "search-index.js", "search.js", "style.css",
+                "topic-1.html", "topic-4.html"}));
   std::set<std::string> folded;
   for (const std::string& file : files) folded.insert(lower(file));
   EXPECT_EQ(folded.size(), files.size()) << "names apart only by case";
@@ -165,6 +166,10 @@ TEST(HtmlExport, PagesAsWritten) {
       "<body>\n<header>\n<h1>T</h1>\n</header>\n"
       "<p id=\"search\" hidden><input type=\"search\" placeholder=\"Find "
       "a topic\" aria-label=\"Find a topic\"></p>\n"
+      "<p id=\"fulltext\" hidden><input type=\"search\" "
+      "placeholder=\"Search the text\" aria-label=\"Search the text\"></p>\n"
+      "<section id=\"found\" hidden>\n<h2>Found</h2>\n<p></p>\n<ol></ol>\n"
+      "</section>\n"
       "<main>\n<h2>Contents</h2>\n<ol class=\"contents\">\n"
       "<li><a href=\"A.html\">See x y and Missing.</a></li>\n"
       "<li><a href=\"C.html\">Back.</a></li>\n"
@@ -262,9 +267,10 @@ TEST(HtmlExport, WithoutSymbolFileTopicsGoByNumber) {
   SiteFixture site(".topic A\n{B}\n\nOn.\n.topic B\n{A}\n");
   std::filesystem::remove(site.dir.file("help.H"));
   ASSERT_EQ(site.exportSite().exitCode, 0);
-  EXPECT_EQ(site.files(), (std::set<std::string>{
-                              ".koru-view-site", "index.html", "search.js",
-                              "style.css", "topic-1.html", "topic-2.html"}));
+  EXPECT_EQ(site.files(),
+            (std::set<std::string>{".koru-view-site", "index.html",
+                                   "search-index.js", "search.js", "style.css",
+                                   "topic-1.html", "topic-2.html"}));
   EXPECT_NE(site.page("topic-1.html").find("<a href=\"topic-2.html\">B</a>"),
             std::string::npos);
   // Pages go by their place in the file, titles by context number.

@@ -36,7 +36,9 @@ ol, ul { padding-left: 1.5rem; }
 li { margin: 0.125rem 0; overflow-wrap: anywhere; }
 .names { columns: 14rem; }
 .names .title { color: var(--muted); }
-#search input { font: inherit; width: 100%; max-width: 24rem;
+#found .line { display: block; color: var(--muted); }
+#found mark { color: inherit; }
+#search input, #fulltext input { font: inherit; width: 100%; max-width: 24rem;
   padding: 0.25rem 0.5rem; box-sizing: border-box; }
 @media (max-width: 32rem) {
   body { padding: 0 0.75rem 1.5rem; }
@@ -44,7 +46,7 @@ li { margin: 0.125rem 0; overflow-wrap: anywhere; }
 }
 @media print {
   :root { --text: #000; --back: #fff; --link: #000; --broken: #000; }
-  nav, #search { display: none; }
+  nav, #search, #fulltext, #found { display: none; }
   body { max-width: none; padding: 0; font-size: 11pt; }
   /* Paper cannot scroll: long fixed lines wrap instead of being cut. */
   pre, .w { white-space: pre-wrap; overflow: visible; }
@@ -55,7 +57,10 @@ li { margin: 0.125rem 0; overflow-wrap: anywhere; }
 )";
 
 constexpr std::string_view searchScript =
-    R"(// Filters the lists of the contents page as a name is typed.
+    R"(// The contents page's two boxes: one filters the lists already on the
+// page as a name is typed; the other searches the text of every topic in
+// the word index, search-index.js, which a script element loads when it is
+// first used, since a page opened from disk may not read a data file.
 (function () {
   var box = document.getElementById("search");
   var input = box && box.querySelector("input");
@@ -68,6 +73,103 @@ constexpr std::string_view searchScript =
       var text = items[i].textContent.toLowerCase();
       items[i].hidden = wanted !== "" && text.indexOf(wanted) < 0;
     }
+  });
+
+  var full = document.getElementById("fulltext");
+  var query = full && full.querySelector("input");
+  var found = document.getElementById("found");
+  if (!query || !found) return;
+  full.hidden = false;
+  var lines = [], index = null, words = null, loading = false;
+  window.koruSearch = {
+    text: function (page, text) { lines[page] = text; },
+    index: function (data) {
+      index = data;
+      words = Object.keys(data.words);
+      run();
+    }
+  };
+  function wordsOf(text) {
+    return text.toLowerCase().split(/[^a-z0-9\u0080-\uffff]+/).filter(Boolean);
+  }
+  // The pages that hold a word beginning with each word asked for.
+  function pagesFor(asked) {
+    var pages = null;
+    asked.forEach(function (word) {
+      var here = {};
+      words.forEach(function (known) {
+        if (known.lastIndexOf(word, 0) === 0)
+          index.words[known].forEach(function (p) { here[p] = true; });
+      });
+      if (pages === null) { pages = here; return; }
+      Object.keys(pages).forEach(function (p) { if (!here[p]) delete pages[p]; });
+    });
+    return Object.keys(pages || {}).map(Number).sort(function (a, b) {
+      return a - b;
+    });
+  }
+  // The line of the page that holds the first word, cut around it, with
+  // the words asked for marked.
+  function excerpt(page, asked) {
+    var text = lines[page] || [];
+    for (var i = 0; i < text.length; i++) {
+      var at = text[i].toLowerCase().indexOf(asked[0]);
+      if (at < 0) continue;
+      var from = Math.max(0, at - 60);
+      return (from > 0 ? "\u2026" : "") + text[i].substr(from, 160);
+    }
+    return "";
+  }
+  function marked(line, asked) {
+    var out = document.createElement("span");
+    out.className = "line";
+    var lower = line.toLowerCase(), at = 0;
+    while (at < line.length) {
+      var next = -1, word = "";
+      asked.forEach(function (w) {
+        var i = lower.indexOf(w, at);
+        if (i >= 0 && (next < 0 || i < next)) { next = i; word = w; }
+      });
+      if (next < 0) break;
+      out.appendChild(document.createTextNode(line.substring(at, next)));
+      var mark = document.createElement("mark");
+      mark.textContent = line.substr(next, word.length);
+      out.appendChild(mark);
+      at = next + word.length;
+    }
+    out.appendChild(document.createTextNode(line.substring(at)));
+    return out;
+  }
+  function run() {
+    var asked = wordsOf(query.value);
+    var list = found.querySelector("ol");
+    var said = found.querySelector("p");
+    list.textContent = "";
+    found.hidden = asked.length === 0;
+    if (asked.length === 0) return;
+    if (!index) { said.textContent = "Loading the index\u2026"; return; }
+    var pages = pagesFor(asked);
+    said.textContent = pages.length === 0 ? "No topic holds these words." :
+        pages.length + (pages.length === 1 ? " topic" : " topics");
+    pages.slice(0, 100).forEach(function (p) {
+      var item = document.createElement("li");
+      var link = document.createElement("a");
+      link.href = index.pages[p][0] + "#:~:text=" + encodeURIComponent(asked[0]);
+      link.textContent = index.pages[p][1];
+      item.appendChild(link);
+      item.appendChild(document.createTextNode(" "));
+      item.appendChild(marked(excerpt(p, asked), asked));
+      list.appendChild(item);
+    });
+  }
+  query.addEventListener("input", function () {
+    if (!index && !loading) {
+      loading = true;
+      var script = document.createElement("script");
+      script.src = "search-index.js";
+      document.head.appendChild(script);
+    }
+    run();
   });
 })();
 )";
@@ -202,7 +304,11 @@ std::string contentsPage(std::string_view lang, std::string_view siteTitle,
   out += "</h1>\n</header>\n";
   out +=
       "<p id=\"search\" hidden><input type=\"search\" "
-      "placeholder=\"Find a topic\" aria-label=\"Find a topic\"></p>\n";
+      "placeholder=\"Find a topic\" aria-label=\"Find a topic\"></p>\n"
+      "<p id=\"fulltext\" hidden><input type=\"search\" "
+      "placeholder=\"Search the text\" aria-label=\"Search the text\"></p>\n"
+      "<section id=\"found\" hidden>\n<h2>Found</h2>\n<p></p>\n<ol></ol>\n"
+      "</section>\n";
   out += "<main>\n<h2>Contents</h2>\n";
   appendList(out, "ol", "contents", topics);
   out += "<h2>Names</h2>\n";

@@ -12,6 +12,7 @@
 #include "util/divide_path.h"
 #include "viewer/html_names.h"
 #include "viewer/html_pages.h"
+#include "viewer/html_search_index.h"
 #include "viewer/html_site_folder.h"
 #include "viewer/html_text.h"
 
@@ -48,6 +49,7 @@ class TSiteWriter {
         titles_(titles),
         decoder_(decoder),
         lang_(request.lang),
+        search_([this](std::string_view piece) { writeSearchPiece(piece); }),
         folder_(request.outDir, request.force, request.inputs),
         pageOfContext_(reader.index().size(), noPage),
         maxUnreachedPages_(request.maxUnreachedPages) {
@@ -88,6 +90,9 @@ class TSiteWriter {
                   std::size_t titleBytes = 0,
                   std::string* heading = nullptr) const;
   void takeTitle(const THelpRecord& record, std::uint32_t page);
+  // The lines of the topic's text as the search shows them.
+  std::vector<std::string> searchLines(const THelpTopic& topic) const;
+  void writeSearchPiece(std::string_view piece);
   void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                       std::uint32_t previous, std::uint32_t next);
   void startUnreachedPage();
@@ -101,6 +106,8 @@ class TSiteWriter {
   const THelpTitles& titles_;
   const TTextDecoder& decoder_;
   std::string lang_;
+  THtmlSearchIndex search_;
+  bool searchStarted_ = false;
   THtmlSiteFolder folder_;
   std::string title_;
   THtmlFileNames files_;
@@ -294,6 +301,50 @@ void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
   appendTopicPageEnd(page_);
   folder_.writeFile(pages_[page].link.file, page_);
   pages_[page].written = true;
+  search_.addPage(pages_[page].link.file, pages_[page].link.title,
+                  searchLines(topic));
+}
+
+std::vector<std::string> TSiteWriter::searchLines(
+    const THelpTopic& topic) const {
+  // Which bytes references cover: their bound blanks are blanks.
+  std::vector<std::pair<std::int64_t, std::int64_t>> covered;
+  const std::vector<std::int64_t> positions = linkPositions(topic);
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    covered.emplace_back(positions[i] - 1,
+                         positions[i] - 1 + topic.links[i].span);
+  std::sort(covered.begin(), covered.end());
+  std::vector<std::string> lines;
+  std::string line;
+  std::int64_t base = 0;
+  std::size_t next = 0;
+  for (const THelpParagraph* p = topic.firstPara; p != nullptr;
+       p = p->nextPara) {
+    const std::string_view text = p->text();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::int64_t position = base + static_cast<std::int64_t>(at);
+      while (next < covered.size() && covered[next].second <= position) ++next;
+      const bool inside =
+          next < covered.size() && covered[next].first <= position;
+      if (text[at] == '\n') {
+        if (!line.empty()) lines.push_back(std::move(line));
+        line.clear();
+        ++at;
+        continue;
+      }
+      TTextDecoder::appendUtf8(
+          TTextDecoder::shown(decoder_.next(text, at, inside)), line);
+    }
+    base += static_cast<std::int64_t>(text.size());
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+void TSiteWriter::writeSearchPiece(std::string_view piece) {
+  if (searchStarted_) return folder_.appendFile("search-index.js", piece);
+  folder_.writeFile("search-index.js", piece);
+  searchStarted_ = true;
 }
 
 // The page is written in pieces as the walk comes to its topics, so that
@@ -352,6 +403,7 @@ void TSiteWriter::writeContents() {
   folder_.writeFile("index.html", contentsPage(lang_, title_, contents, names));
   folder_.writeFile("style.css", htmlStylesheet());
   folder_.writeFile("search.js", htmlSearchScript());
+  search_.finish();
 }
 
 std::vector<std::string> TSiteWriter::write() {
