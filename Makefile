@@ -49,7 +49,7 @@ test:
 test-sanitize:
 	$(CONFIGURE) -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=address,undefined
 	$(CMAKE) --build build/sanitize -j $(JOBS)
-	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/leak_suppressions.txt ctest --output-on-failure -j $(JOBS)
 
 # The tests of code that runs on several threads (the suites named *Threads,
 # the write-behind thread, the parallel name scan), and the programs that

@@ -24,3 +24,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND KORU_WARNINGS -Wno-restrict)
 endif()
+
+# Under the sanitizers g++ 12 sees the instrumentation's shadow reads as
+# uses of members the standard library's own code has not set yet (inside
+# std::function and std::regex), and reports them as maybe uninitialised;
+# the uninstrumented builds keep the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND KORU_SANITIZE)
+  list(APPEND KORU_WARNINGS -Wno-maybe-uninitialized)
+endif()

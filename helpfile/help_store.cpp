@@ -91,8 +91,8 @@ THelpTopic* THelpStore::topicAt(std::int32_t position) {
 }
 
 THelpTopic* THelpStore::missingTopic() {
-  auto topic = new THelpTopic;
+  auto topic = std::make_unique<THelpTopic>();
   topic->appendParagraph(std::make_unique<THelpParagraph>(
       "\n No help available in this context.", false));
-  return topic;
+  return topic.release();
 }
