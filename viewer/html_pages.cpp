@@ -81,11 +81,16 @@ constexpr std::string_view searchScript =
   if (!query || !found) return;
   full.hidden = false;
   var lines = [], index = null, words = null, loading = false;
+  var pages = [], known = {};
   window.koruSearch = {
     text: function (page, text) { lines[page] = text; },
-    index: function (data) {
-      index = data;
-      words = Object.keys(data.words);
+    pages: function (list) { pages = list; },
+    words: function (batch) {
+      for (var word in batch) known[word] = batch[word];
+    },
+    done: function () {
+      index = {pages: pages, words: known};
+      words = Object.keys(known);
       run();
     }
   };

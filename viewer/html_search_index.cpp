@@ -1,7 +1,6 @@
 #include "viewer/html_search_index.h"
 
-#include <iterator>
-#include <map>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -9,10 +8,37 @@ namespace {
 
 // The text is handed on in pieces of about this size.
 constexpr std::size_t pieceSize = 1 << 20;
+// Words and pages of one call, each held as a JSON value while it is made.
+constexpr std::size_t entriesPerCall = 1 << 15;
 
-bool isWordByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c >= 0x80;
+// Invalid UTF-8 cannot come from the decoder, but is written replaced
+// rather than thrown on.
+std::string dump(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The pages a word's deltas give.
+std::vector<std::uint32_t> pagesOf(std::string_view deltas) {
+  std::vector<std::uint32_t> pages;
+  std::uint32_t page = 0;
+  std::uint32_t value = 0;
+  int shift = 0;
+  for (const char byte : deltas) {
+    value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    shift += 7;
+    if ((byte & 0x80) != 0) continue;
+    page += value;
+    pages.push_back(page);
+    value = 0;
+    shift = 0;
+  }
+  return pages;
+}
+
+void appendDelta(std::string& deltas, std::uint32_t delta) {
+  for (; delta >= 0x80; delta >>= 7)
+    deltas += static_cast<char>(0x80 | (delta & 0x7F));
+  deltas += static_cast<char>(delta);
 }
 
 }  // namespace
@@ -22,19 +48,9 @@ THtmlSearchIndex::THtmlSearchIndex(std::function<void(std::string_view)> write)
 
 std::vector<std::string> THtmlSearchIndex::words(std::string_view line) {
   std::vector<std::string> found;
-  for (std::size_t at = 0; at < line.size();) {
-    if (!isWordByte(static_cast<unsigned char>(line[at]))) {
-      ++at;
-      continue;
-    }
-    std::string word;
-    for (; at < line.size() && isWordByte(static_cast<unsigned char>(line[at]));
-         ++at) {
-      const char c = line[at];
-      word += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    found.push_back(std::move(word));
-  }
+  std::string word;
+  forEachWord(line, word,
+              [&](const std::string& each) { found.push_back(each); });
   return found;
 }
 
@@ -43,10 +59,16 @@ void THtmlSearchIndex::addPage(std::string_view file, std::string_view title,
   const auto page = static_cast<std::uint32_t>(pages_.size());
   pages_.emplace_back(file, title);
   for (const std::string& line : lines) {
-    for (std::string& word : words(line)) {
-      std::vector<std::uint32_t>& pages = postings_[std::move(word)];
-      if (pages.empty() || pages.back() != page) pages.push_back(page);
-    }
+    forEachWord(line, word_, [&](const std::string& word) {
+      auto found = postings_.find(word);
+      if (found == postings_.end()) {
+        found = postings_.emplace(word, TPostings{}).first;
+      } else if (found->second.last == page && !found->second.deltas.empty()) {
+        return;
+      }
+      appendDelta(found->second.deltas, page - found->second.last);
+      found->second.last = page;
+    });
   }
   pending_ += "koruSearch.text(" + std::to_string(page) + ", " +
               nlohmann::json(lines).dump(
@@ -62,20 +84,30 @@ void THtmlSearchIndex::flush(bool always) {
 }
 
 void THtmlSearchIndex::finish() {
-  nlohmann::json index;
-  index["pages"] = nlohmann::json::array();
+  nlohmann::json pages = nlohmann::json::array();
   for (const auto& [file, title] : pages_)
-    index["pages"].push_back(nlohmann::json::array({file, title}));
-  // In the order of the words, so that the file is the same every time.
-  std::map<std::string, std::vector<std::uint32_t>> sorted(
-      std::make_move_iterator(postings_.begin()),
-      std::make_move_iterator(postings_.end()));
-  index["words"] = nlohmann::json::object();
-  for (const auto& [word, pages] : sorted) index["words"][word] = pages;
-  postings_.clear();
-  pending_ +=
-      "koruSearch.index(" +
-      index.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-      ");\n";
+    pages.push_back(nlohmann::json::array({file, title}));
+  pending_ += "koruSearch.pages(" + dump(pages) + ");\n";
+  pages_.clear();
+  // In the order of the words, so that the file is the same every time, a
+  // batch of them to a call, so that the index is never held twice.
+  std::vector<std::string> words;
+  words.reserve(postings_.size());
+  for (const auto& entry : postings_) words.push_back(entry.first);
+  std::sort(words.begin(), words.end());
+  for (std::size_t at = 0; at < words.size();) {
+    nlohmann::json batch = nlohmann::json::object();
+    std::size_t entries = 0;
+    for (; at < words.size() && entries < entriesPerCall; ++at) {
+      const auto found = postings_.find(words[at]);
+      std::vector<std::uint32_t> on = pagesOf(found->second.deltas);
+      entries += on.size() + 1;
+      batch[words[at]] = std::move(on);
+      postings_.erase(found);
+    }
+    pending_ += "koruSearch.words(" + dump(batch) + ");\n";
+    flush(false);
+  }
+  pending_ += "koruSearch.done();\n";
   flush(true);
 }

@@ -33,9 +33,10 @@ TEST(HtmlSearchIndex, WritesTextThenWords) {
   EXPECT_EQ(file,
             "koruSearch.text(0, [\"Two words\",\"two </script>\"]);\n"
             "koruSearch.text(1, [\"words\"]);\n"
-            "koruSearch.index({\"pages\":[[\"A.html\",\"First \\\"one\\\"\"],"
-            "[\"B.html\",\"B\"]],\"words\":{\"script\":[0],\"two\":[0],"
-            "\"words\":[0,1]}});\n");
+            "koruSearch.pages([[\"A.html\",\"First \\\"one\\\"\"],"
+            "[\"B.html\",\"B\"]]);\n"
+            "koruSearch.words({\"script\":[0],\"two\":[0],\"words\":[0,1]});\n"
+            "koruSearch.done();\n");
 }
 
 }  // namespace

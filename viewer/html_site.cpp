@@ -403,7 +403,6 @@ void TSiteWriter::writeContents() {
   folder_.writeFile("index.html", contentsPage(lang_, title_, contents, names));
   folder_.writeFile("style.css", htmlStylesheet());
   folder_.writeFile("search.js", htmlSearchScript());
-  search_.finish();
 }
 
 std::vector<std::string> TSiteWriter::write() {
@@ -441,6 +440,8 @@ std::vector<std::string> TSiteWriter::write() {
     folder_.writeFile(redirect.file,
                       redirectPage(lang_, utf8(redirect.name->name),
                                    pages_[redirect.page].link.file));
+  // The words go before the contents are made, so that both are never held.
+  search_.finish();
   writeContents();
   std::vector<std::string> warnings;
   if (listUnreached_) {
