@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,7 +80,13 @@ TEST(AllDigits, AcceptsDigitsAndTheEmptyToken) {
 
 class HeaderParserTest : public ::testing::Test {
  protected:
-  TCompilation compilation;
+  // A fresh compile: the counter starts again.
+  void restart() {
+    compilation.reset();
+    compilation.emplace();
+  }
+
+  std::optional<TCompilation> compilation{std::in_place};
 };
 
 TEST_F(HeaderParserTest, GivesNamesWithContextNumbers) {
@@ -105,7 +112,7 @@ TEST_F(HeaderParserTest, GivesNamesWithContextNumbers) {
       {".topic =", {{"=", 3}}},
   };
   for (const Case& c : cases) {
-    contextCounter = 2;
+    restart();
     EXPECT_EQ(namesOf(c.line), c.names) << c.line;
   }
 }
