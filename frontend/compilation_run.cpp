@@ -1,6 +1,8 @@
 #include "frontend/compilation_run.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/process.h"
 #include "translate/compile_help.h"
@@ -23,4 +25,39 @@ int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
   if (result.ending) std::rethrow_exception(result.ending);
   if (result.status != 0) exitProcess(result.status);
   return 0;
+}
+
+namespace {
+
+std::string counted(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int runCheck(const TMessageStyle& style, TSymbolStyle symbolForm,
+             int errorLimit, const std::string& sourceName,
+             const std::string& helpName, const std::string& symbolName) {
+  TCompileRequest request;
+  request.sourceName = sourceName;
+  request.helpFileName = helpName;
+  request.symbolFileName = symbolName;
+  request.symbolForm = symbolForm;
+  request.diagnosticsForm = style.form;
+  request.keepNamesToTheEnd = true;
+  request.errorLimit = errorLimit;
+  request.onDiagnostic = [&style](const TDiagnostic& message) {
+    printDiagnostic(style, message);
+  };
+  const TCompileResult result = checkHelp(request);
+  if (result.ending) std::rethrow_exception(result.ending);
+  std::string summary = counted(result.errors, "error") + ", " +
+                        counted(result.warnings, "warning");
+  if (result.stoppedAtErrorLimit)
+    summary += "; the check stopped at the error limit";
+  summary += "\n";
+  std::fflush(stdout);
+  std::fputs(summary.c_str(),
+             style.form == TDiagnosticsForm::classic ? stdout : stderr);
+  return result.status;
 }

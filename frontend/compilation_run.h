@@ -11,3 +11,10 @@
 int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
                    const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName);
+
+// Checks the source (see checkHelp), printing each message in the style as
+// it comes and then the count of errors and warnings. Returns the exit
+// status: 1 when there was an error, else 0.
+int runCheck(const TMessageStyle& style, TSymbolStyle symbolForm,
+             int errorLimit, const std::string& sourceName,
+             const std::string& helpName, const std::string& symbolName);

@@ -14,6 +14,10 @@ const char optionsText[] =
     "     --version             Show the version\n"
     "     -f, --force           Replace existing output files without asking\n"
     "     -q, --quiet           Leave out the banner\n"
+    "     -n, --check           Report every problem of the source and "
+    "write nothing\n"
+    "     --error-limit=N       A check stops after N errors (default 100, "
+    "0: none)\n"
     "     --symbol-form=FORM    const: the symbol file as today (default)\n"
     "                           c: a header for C and C++\n"
     "     --diagnostics=FORM    classic: messages on standard output "
@@ -57,6 +61,8 @@ TOptions parseOptions(int argc, char** argv) {
   line.flag('\0', "version", options.version);
   line.flag('f', "force", options.force);
   line.flag('q', "quiet", options.quiet);
+  line.flag('n', "check", options.check);
+  line.number('\0', "error-limit", 0, 1000000, options.errorLimit);
   line.value('\0', "symbol-form", [&](const std::string& value) {
     options.symbolForm = formNamed(value, symbolForms, "symbol");
   });
@@ -68,7 +74,10 @@ TOptions parseOptions(int argc, char** argv) {
         std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     options.firstName = argc - static_cast<int>(names.size());
   } catch (const TOptionError& e) {
-    options.error = "Unknown option " + e.argument;
+    // Only --error-limit takes a number.
+    options.error = e.kind == TOptionError::badNumber
+                        ? std::string(e.what())
+                        : "Unknown option " + e.argument;
   } catch (const std::invalid_argument& e) {
     options.error = e.what();
   }

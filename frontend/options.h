@@ -11,6 +11,8 @@ struct TOptions {
   bool version = false;  // --version
   bool force = false;    // -f, --force: replace outputs without asking
   bool quiet = false;    // -q, --quiet: no banner
+  bool check = false;    // -n, --check: every problem, no file written
+  int errorLimit = 100;  // --error-limit=N: a check stops after N errors
   TSymbolStyle symbolForm = TSymbolStyle::constList;  // --symbol-form=FORM
   TDiagnosticsForm diagnostics = TDiagnosticsForm::classic;  // --diagnostics=
   std::string error;  // about the first option not understood, if any

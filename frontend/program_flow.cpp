@@ -98,6 +98,9 @@ int runProgram(int argc, char** argv, TMessageStyle& style) {
   // Asking about a file that is also the source would be asking the wrong
   // question.
   refuseSharedFiles(sourceName, helpName, symbolName);
+  if (options.check)
+    return runCheck(style, options.symbolForm, options.errorLimit, sourceName,
+                    helpName, symbolName);
   if (!options.force) {
     askOverwrite(helpName);
     askOverwrite(symbolName);

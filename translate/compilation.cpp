@@ -47,6 +47,7 @@ TCompilation::~TCompilation() {
 
 void TCompilation::report(TDiagnostic diagnostic) {
   settleHelpFile();
+  ++(diagnostic.severity == TSeverity::error ? errors : warnings);
   if (settings.onDiagnostic)
     settings.onDiagnostic(diagnostic);
   else
@@ -76,4 +77,10 @@ void TCompilation::stopIfRefused() {
     refused = false;
     helpFileRefused(refusedAt);
   }
+}
+
+void TCompilation::recoverFrom(TDiagnostic error) {
+  report(std::move(error));
+  if (settings.errorLimit > 0 && errors >= settings.errorLimit)
+    throw TErrorLimitReached{};
 }

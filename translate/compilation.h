@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "translate/context_numbers.h"
@@ -27,7 +28,15 @@ struct TCompileSettings {
   // entry by entry: a program that ends once the compile is done spares
   // that time.
   bool keepNamesToTheEnd = false;
+  // A check: errors are reported and the compile goes on where a fresh
+  // start is sound (see TAfterError), until errorLimit errors (0 for no
+  // limit).
+  bool recover = false;
+  int errorLimit = 100;
 };
+
+// Ends a check that reached its error limit.
+struct TErrorLimitReached {};
 
 // The state of one compile. While it lives it is this thread's compile:
 // the state the routines share by name (lineBuffer, linePending,
@@ -66,8 +75,25 @@ class TCompilation {
   // Ends the compile with the refusal kept while deferring, if any.
   void stopIfRefused();
 
+  // A check takes the error and goes on: reports it and counts it, and
+  // ends the check with TErrorLimitReached at the limit.
+  void recoverFrom(TDiagnostic error);
+  // Whether the places that notes point at are kept: for the forms that
+  // show notes, and for a check, which shows its suggestions.
+  bool keepsPlaces() const {
+    return settings.recover ||
+           settings.diagnosticsForm != TDiagnosticsForm::classic;
+  }
+
   const TCompileSettings settings;
   std::vector<TDiagnostic> diagnostics;
+  std::int32_t errors = 0;
+  std::int32_t warnings = 0;
+  // In a check: the header line of the topic being compiled, and the
+  // names of the topics an error skipped, which later references do not
+  // report as unresolved again.
+  std::string topicHeader;
+  std::unordered_set<std::string> skippedNames;
 
   // Where the text in the line buffer lies in the source: its physical line
   // (from 1; 0 before the first read) and the byte column at which it starts

@@ -1,5 +1,6 @@
 #include "translate/compile_help.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -188,7 +189,8 @@ TCompileResult compileHelp(const TCompileRequest& request) {
   TCompileResult result;
   TCompilation compilation({request.helpFileName, request.symbolFileName,
                             request.symbolForm, request.diagnosticsForm,
-                            request.onDiagnostic, request.keepNamesToTheEnd});
+                            request.onDiagnostic, request.keepNamesToTheEnd,
+                            request.check, request.errorLimit});
   {
     TOutputs outputs;
     try {
@@ -200,6 +202,8 @@ TCompileResult compileHelp(const TCompileRequest& request) {
     } catch (const TCompileStop& stop) {
       result.status = stop.status;
       compilation.report(stop.message);
+    } catch (const TErrorLimitReached&) {
+      result.stoppedAtErrorLimit = true;
     } catch (const TEndingError& ending) {
       result.status = ending.status();
       result.ending = std::current_exception();
@@ -211,7 +215,28 @@ TCompileResult compileHelp(const TCompileRequest& request) {
     if (result.status == 0 && outputs.symbolMemory)
       result.symbolFile = outputs.symbolMemory->contents();
   }
+  if (result.status == 0 && compilation.errors > 0) result.status = errorStatus;
+  result.errors = compilation.errors;
+  result.warnings = compilation.warnings;
   result.diagnostics = std::move(compilation.diagnostics);
+  return result;
+}
+
+TCompileResult checkHelp(TCompileRequest request) {
+  request.check = true;
+  request.helpFileInMemory = true;
+  request.symbolFileInMemory = true;
+  // The messages of the end of the compile (unresolved names) go where
+  // their places are; those without a place (the source unreadable) first.
+  const auto take = std::move(request.onDiagnostic);
+  request.onDiagnostic = nullptr;
+  TCompileResult result = compileHelp(request);
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
+                   [](const TDiagnostic& a, const TDiagnostic& b) {
+                     return a.place.line < b.place.line;
+                   });
+  if (take)
+    for (const TDiagnostic& message : result.diagnostics) take(message);
   return result;
 }
 

@@ -35,6 +35,10 @@ struct TCompileRequest {
   // for the end of the process to free, at once (the next compile on this
   // thread would lose them).
   bool keepNamesToTheEnd = false;
+  // A check (see checkHelp): every problem, nothing written.
+  bool check = false;
+  // The errors after which a check stops; 0 for no limit.
+  int errorLimit = 100;
 };
 
 struct TCompileResult {
@@ -51,6 +55,11 @@ struct TCompileResult {
   // For status 3 and 211: the ending error of the libraries (see
   // platform/ending_error.h), on which a program ends as it says.
   std::exception_ptr ending;
+  // The messages of each severity, and whether a check stopped at its
+  // error limit.
+  int errors = 0;
+  int warnings = 0;
+  bool stoppedAtErrorLimit = false;
 };
 
 // Compiles the source into the outputs. Nothing of one compile stays for
@@ -58,6 +67,16 @@ struct TCompileResult {
 // outputs. Outputs that are the source or each other, which writing would
 // garble, are refused (files that do not exist yet cannot be told apart).
 TCompileResult compileHelp(const TCompileRequest& request);
+
+// Checks the source: compiles it as compileHelp does, into memory and
+// without writing any file, but goes on after an error from the next point
+// where a fresh start is sound (the next topic header; the rest of the line
+// after a reference without its closing brace) and gives every message in
+// source order, each with its notes, until the error limit. An error that
+// leaves the rest meaningless (the source unreadable, a limit of the format)
+// ends the check. Its first error is the compile's error; the messages
+// before it are the compile's. The status is 1 when any error was found.
+TCompileResult checkHelp(TCompileRequest request);
 
 // Refuses, as an error, outputs that are the source or each other (another
 // spelling, a link). Outside a compile, the TCompileStop comes to the caller.

@@ -4,12 +4,15 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "helpfile/help_format.h"
 #include "platform/ending_error.h"
 #include "translate/compilation.h"
+#include "translate/diagnostic_codes.h"
 #include "translate/diagnostics.h"
 #include "translate/helper_threads.h"
 #include "translate/line_reader.h"
@@ -115,12 +118,75 @@ void finishStore(std::unique_ptr<THelpStore>& store) {
   store.reset();
 }
 
+// The names a header line would define, read leniently from a line whose
+// parse may have failed: what stands between the keyword and the commas,
+// without the numbers.
+void noteSkippedNames(std::string_view header,
+                      std::unordered_set<std::string>& names) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t at = 0;
+  while (at < header.size() && !blank(header[at])) ++at;
+  while (at < header.size()) {
+    while (at < header.size() && blank(header[at])) ++at;
+    const std::size_t start = at;
+    while (at < header.size() && !blank(header[at]) && header[at] != ',' &&
+           header[at] != '=')
+      ++at;
+    if (at > start) names.emplace(header.substr(start, at - start));
+    while (at < header.size() && header[at] != ',') ++at;
+    if (at < header.size()) ++at;
+  }
+}
+
+// After an error in a topic, a check starts afresh at the next line that
+// the topic loop takes for a header. Something is always read, so that a
+// check cannot stand still.
+void skipToNextHeader(TSourceStream& source, std::int32_t topicStart) {
+  bool moved = lineNumber != topicStart || !linePending;
+  while (!sourceFinished(source)) {
+    try {
+      const char* line = nextSourceLine(source);
+      if (moved && (line[0] == '.' || line[0] == endMark)) {
+        pushBackLine(line);
+        return;
+      }
+    } catch (const TCompileStop& stop) {
+      if (kindOf(stop.message).after == TAfterError::endsCheck) throw;
+      thisCompilation().recoverFrom(stop.message);
+    }
+    moved = true;
+  }
+}
+
+// A check compiles each topic on its own: an error that leaves the rest
+// of the source meaningful is reported, and the topic's names are not
+// taken for unresolved later.
+void checkTopic(TSourceStream& source, THelpStore& store) {
+  TCompilation& compilation = thisCompilation();
+  const std::int32_t topicStart = lineNumber;
+  compilation.topicHeader.clear();
+  try {
+    compileTopic(source, store);
+  } catch (const TCompileStop& stop) {
+    if (kindOf(stop.message).after == TAfterError::endsCheck) throw;
+    compilation.recoverFrom(stop.message);
+    noteSkippedNames(compilation.topicHeader, compilation.skippedNames);
+    compilation.topicDraft.clear();
+    linkNotes.clear();
+    skipToNextHeader(source, topicStart);
+  }
+}
+
 // Compiles every topic into the store, then writes the symbol file.
 void compileTopics(TSourceStream& source, THelpStore& store,
                    std::FILE* symbols) {
   TCompilation& compilation = thisCompilation();
   compilation.topicDraft.layInto(store.backingStream->fileBuffer());
-  while (!sourceFinished(source)) compileTopic(source, store);
+  if (compilation.settings.recover) {
+    while (!sourceFinished(source)) checkTopic(source, store);
+  } else {
+    while (!sourceFinished(source)) compileTopic(source, store);
+  }
   compilation.contextPositions.enterInto(store);
   compilation.topicDraft.layInto(nullptr);
   restoreUnresolved(*store.backingStream);
@@ -148,6 +214,9 @@ void compileSource(TSourceStream& source, TObjFileStream* help,
   } catch (const TCompileStop&) {
     leaveStore(store);
     throw;
+  } catch (const TErrorLimitReached&) {
+    leaveStore(store);
+    throw;
   } catch (const TEndingError& ending) {
     // A run that ends on a collection error tells a refused write of the
     // help file instead, as it would have had the write been made when
@@ -172,6 +241,8 @@ void compileTopic(TSourceStream& source, THelpStore& store) {
   seekNonEmptyLine(source);
   char header[sizeof lineBuffer];
   std::strcpy(header, nextSourceLine(source));
+  if (thisCompilation().settings.recover)
+    thisCompilation().topicHeader = header;
   const TSourcePlace headerPlace = placeInLine(0);
   // The paragraph reader took a line that begins with character 26 for the
   // end of the source; the end mark itself is no line of the source.

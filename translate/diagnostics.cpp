@@ -12,9 +12,7 @@ namespace {
 // Notes point at places that only the gnu form keeps.
 std::vector<TDiagnosticNote> keptNotes(const TCompilation* compilation,
                                        std::vector<TDiagnosticNote> notes) {
-  if (compilation == nullptr ||
-      compilation->settings.diagnosticsForm != TDiagnosticsForm::gnu)
-    notes.clear();
+  if (compilation == nullptr || !compilation->keepsPlaces()) notes.clear();
   return notes;
 }
 
@@ -37,6 +35,13 @@ void reportErrorAt(const TSourcePlace& place, std::string_view text,
   if (compilation != nullptr) compilation->settleHelpFile();
   throw TCompileStop(errorStatus, {TSeverity::error, std::string(text), place,
                                    keptNotes(compilation, std::move(notes))});
+}
+
+void reportErrorAndGoOn(const TSourcePlace& place, std::string_view text) {
+  TCompilation* compilation = runningCompilation();
+  if (compilation == nullptr || !compilation->settings.recover)
+    reportErrorAt(place, text);
+  compilation->recoverFrom({TSeverity::error, std::string(text), place, {}});
 }
 
 void reportWarning(std::string_view text) {

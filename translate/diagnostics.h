@@ -76,6 +76,10 @@ class TCompileStop : public std::exception {
                                 std::string_view text,
                                 std::vector<TDiagnosticNote> notes = {});
 
+// An error after which a check goes on with the rest of the line: ends a
+// compile as reportErrorAt does, but returns in a check.
+void reportErrorAndGoOn(const TSourcePlace& place, std::string_view text);
+
 // Hands a "Warning" message to the compile and returns.
 void reportWarning(std::string_view text);
 void reportWarningAt(const TSourcePlace& place, std::string_view text,

@@ -11,7 +11,15 @@ TNamePlaceBook& namePlaces() {
 }
 
 bool keepingPlaces() {
-  return thisCompilation().settings.diagnosticsForm == TDiagnosticsForm::gnu;
+  return thisCompilation().keepsPlaces();
+}
+
+// The classic form shows the line counter as it stands, as it always has,
+// wherever the message points.
+TSourcePlace shownPlace(TSourcePlace place) {
+  if (thisCompilation().settings.diagnosticsForm == TDiagnosticsForm::classic)
+    place.counter = lineNumber;
+  return place;
 }
 
 }  // namespace
@@ -41,10 +49,13 @@ TSourcePlace definitionPlace(const TNameEntry& entry) {
 void reportRedefinition(const TNameEntry& entry, const TSourcePlace& place) {
   const std::string text = "Redefinition of " + entry.name;
   if (!keepingPlaces()) reportError(text);
-  reportErrorAt(place, text, {{definitionPlace(entry), "first defined here"}});
+  reportErrorAt(shownPlace(place), text,
+                {{definitionPlace(entry), "first defined here"}});
 }
 
 void reportUnresolvedName(const TNameEntry& entry) {
+  // Its definition was in a topic a check skipped for an error.
+  if (thisCompilation().skippedNames.contains(entry.name)) return;
   const std::string text =
       "Unresolved forward reference \"" + entry.name + "\"";
   const auto found = namePlaces().find(&entry);
@@ -65,5 +76,5 @@ void reportUnresolvedName(const TNameEntry& entry) {
     notes.push_back({uses[noted], "and " + std::to_string(more) + " more " +
                                       (more == 1 ? "use" : "uses") +
                                       " from here on"});
-  reportWarningAt(uses.front(), text, std::move(notes));
+  reportWarningAt(shownPlace(uses.front()), text, std::move(notes));
 }

@@ -277,6 +277,8 @@ void noteLink(std::string_view target, std::int32_t position, int length,
   links.add(target, position, static_cast<std::uint8_t>(length), place);
 }
 
+constexpr char unterminatedReferenceError[] = "Unterminated topic reference.";
+
 void deleteChars(char* text, std::size_t& length, int index, int count) {
   const auto at = static_cast<std::size_t>(index);
   const auto n = static_cast<std::size_t>(count);
@@ -330,9 +332,14 @@ std::size_t extractLinks(char* line, std::size_t length,
   TInPlace inPlace{line, length, topicOffset, links, edits};
   std::size_t search = 0;
   std::size_t brace = 0;
-  if (scanReferences(inPlace, search, brace) == TScanEnd::unterminated)
-    reportErrorAt(placeInLine(edits.originalIndex(static_cast<int>(brace))),
-                  "Unterminated topic reference.");
+  if (scanReferences(inPlace, search, brace) == TScanEnd::unterminated) {
+    reportErrorAndGoOn(
+        placeInLine(edits.originalIndex(static_cast<int>(brace))),
+        unterminatedReferenceError);
+    // A check goes on without the rest of the line.
+    line[brace] = '\0';
+    return brace;
+  }
   return length;
 }
 
@@ -368,9 +375,11 @@ std::size_t copyExtractingLinks(std::string_view line, const char* readable,
     const char* body = from + in + 1;
     const char* colon = nullptr;
     const char* close = findReferenceEnd(from, body, end, colon);
-    if (close == end)
-      reportErrorAt(placeInLine(static_cast<std::int32_t>(in)),
-                    "Unterminated topic reference.");
+    if (close == end) {
+      reportErrorAndGoOn(placeInLine(static_cast<std::int32_t>(in)),
+                         unterminatedReferenceError);
+      return written;
+    }
     const auto bodyLength = static_cast<std::size_t>(close - body);
     const std::size_t textLength =
         colon == nullptr ? bodyLength : static_cast<std::size_t>(colon - body);

@@ -80,8 +80,8 @@ _koru() {
       --symbol-form=*) _koru_values "$cur" "const c"; return ;;
       --diagnostics=*) _koru_values "$cur" "classic gnu"; return ;;
       -*)
-        _koru_reply "-h --help --version -f --force -q --quiet
-                     --symbol-form= --diagnostics= --" "$cur"
+        _koru_reply "-h --help --version -f --force -q --quiet -n --check
+                     --error-limit= --symbol-form= --diagnostics= --" "$cur"
         [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return ;;
     esac

@@ -62,6 +62,8 @@ complete -c koru -n $before_names -s h -l help -d 'Show the usage text and the o
 complete -c koru -n $before_names -l version -d 'Show the version'
 complete -c koru -n $before_names -s f -l force -d 'Replace existing output files without asking'
 complete -c koru -n $before_names -s q -l quiet -d 'Leave out the banner'
+complete -c koru -n $before_names -s n -l check -d 'Report every problem and write nothing'
+complete -c koru -n $before_names -l error-limit -x -d 'The errors after which a check stops'
 complete -c koru -n $before_names -l symbol-form -x -a 'const c' -d 'The form of the symbol file'
 complete -c koru -n $before_names -l diagnostics -x -a 'classic gnu' -d 'The form of the messages'
 complete -c koru -a '(__koru_files_at 0 txt)'

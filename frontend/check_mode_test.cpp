@@ -1,0 +1,76 @@
+// koru --check run as the real binary: every problem of a source of twenty
+// topics in one run, in each form, and nothing written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string fixtureDir = KORU_CHECK_FIXTURE_DIR;
+
+std::string fixture(const std::string& name) {
+  return testkit::readFile(fixtureDir + "/" + name);
+}
+
+class CheckMode : public testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::writeFile(dir.file("edit.txt"), fixture("edit.txt"));
+  }
+
+  testkit::RunResult koru(std::vector<std::string> args) {
+    return testkit::runKoru(args, "", dir.path());
+  }
+
+  // Nothing but the source, whatever the run did.
+  void expectNothingWritten() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"edit.txt"});
+  }
+
+  testkit::ScopedTempDir dir;
+};
+
+TEST_F(CheckMode, ListsEveryProblemInEachForm) {
+  const testkit::RunResult classic = koru({"-q", "--check", "edit.txt"});
+  EXPECT_TRUE(testkit::endedWith(classic, 1, fixture("edit.classic")));
+  const testkit::RunResult gnu =
+      koru({"-q", "-n", "--diagnostics=gnu", "edit.txt"});
+  EXPECT_EQ(gnu.exitCode, 1);
+  EXPECT_EQ(gnu.out, "");
+  EXPECT_EQ(gnu.err, fixture("edit.gnu"));
+  expectNothingWritten();
+}
+
+TEST_F(CheckMode, AsksNothingWritesNothingAndCountsInTheSummary) {
+  testkit::writeFile(dir.file("ok.txt"), ".topic A\n{A}\n");
+  testkit::writeFile(dir.file("ok.HLP"), "mine");
+  const testkit::RunResult clean = koru({"-n", "ok.txt"});
+  EXPECT_TRUE(
+      testkit::endedWith(clean, 0, testkit::banner + "0 errors, 0 warnings\n"));
+  EXPECT_EQ(testkit::readFile(dir.file("ok.HLP")), "mine");
+  fs::remove(dir.file("ok.HLP"));
+  fs::remove(dir.file("ok.txt"));
+
+  const testkit::RunResult limited =
+      koru({"-q", "-n", "--error-limit=1", "edit.txt"});
+  EXPECT_TRUE(testkit::endedWith(
+      limited, 1,
+      "Error: edit.HLP(21): Expected numeric\n"
+      "1 error, 0 warnings; the check stopped at the error limit\n"));
+  const testkit::RunResult missing = koru({"-q", "-n", "none.txt"});
+  EXPECT_TRUE(
+      testkit::endedWith(missing, 1, "Error:  File none.txt not found.\n"));
+  expectNothingWritten();
+}
+
+}  // namespace
