@@ -63,11 +63,25 @@ std::string linkText(const THelpTopic& topic, std::int64_t position, int span) {
   return text;
 }
 
+// Where the run of printable ASCII that needs no quoting, and is itself in
+// every encoding, ends from `at`.
+std::size_t plainAsciiRun(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size() && bytes[at] >= ' ' && bytes[at] < 0x7F &&
+         bytes[at] != '"' && bytes[at] != '\\')
+    ++at;
+  return at;
+}
+
 // The text form's quoting.
 std::string quoted(std::string_view bytes, const TTextDecoder& decoder,
                    bool inReference) {
   std::string out = "\"";
   for (std::size_t at = 0; at < bytes.size();) {
+    if (const std::size_t plain = plainAsciiRun(bytes, at); plain > at) {
+      out.append(bytes.substr(at, plain - at));
+      at = plain;
+      continue;
+    }
     const std::size_t from = at;
     const char32_t c = decoder.next(bytes, at, inReference);
     const bool literalReplacement = bytes.substr(from, 3) == "\xEF\xBF\xBD";
@@ -98,6 +112,11 @@ std::string jsonString(std::string_view bytes, const TTextDecoder& decoder,
                        bool inReference) {
   std::string out = "\"";
   for (std::size_t at = 0; at < bytes.size();) {
+    if (const std::size_t plain = plainAsciiRun(bytes, at); plain > at) {
+      out.append(bytes.substr(at, plain - at));
+      at = plain;
+      continue;
+    }
     const char32_t c = decoder.next(bytes, at, inReference);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -66,11 +66,12 @@ void THtmlSearchIndex::forEachWord(std::string_view line, std::string& word,
       ++at;
       continue;
     }
-    word.clear();
-    for (; at < line.size() && isWordByte(static_cast<unsigned char>(line[at]));
-         ++at) {
-      const char c = line[at];
-      word += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::size_t start = at;
+    while (at < line.size() && isWordByte(static_cast<unsigned char>(line[at])))
+      ++at;
+    word.assign(line.substr(start, at - start));
+    for (char& c : word) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     found(word);
   }

@@ -332,6 +332,22 @@ std::vector<std::string> TSiteWriter::searchLines(
         ++at;
         continue;
       }
+      // Printable ASCII reads the same in every encoding and goes as it is,
+      // up to the next reference.
+      const std::int64_t reference =
+          next < covered.size() ? covered[next].first - base
+                                : static_cast<std::int64_t>(text.size());
+      const auto stop = static_cast<std::size_t>(std::clamp<std::int64_t>(
+          reference, 0, static_cast<std::int64_t>(text.size())));
+      std::size_t plain = at;
+      while (!inside && plain < stop && text[plain] >= ' ' &&
+             text[plain] < 0x7F)
+        ++plain;
+      if (plain > at) {
+        line.append(text.substr(at, plain - at));
+        at = plain;
+        continue;
+      }
       TTextDecoder::appendUtf8(
           TTextDecoder::shown(decoder_.next(text, at, inside)), line);
     }

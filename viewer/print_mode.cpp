@@ -45,6 +45,20 @@ void appendLine(const THelpLine& line, std::span<const TRefSpan> spans,
       break;
     }
     if (at == text.size()) break;
+    // Printable ASCII is itself in every encoding: up to the next mark it
+    // goes out as it is.
+    const std::size_t mark =
+        next < spans.size()
+            ? clamped(inside ? spans[next].end : spans[next].begin)
+            : text.size();
+    std::size_t plainEnd = at;
+    while (plainEnd < mark && text[plainEnd] >= ' ' && text[plainEnd] < 0x7F)
+      ++plainEnd;
+    if (plainEnd > at) {
+      out.append(text.substr(at, plainEnd - at));
+      at = plainEnd;
+      continue;
+    }
     const char32_t c = TTextDecoder::shown(decoder.next(text, at, inside));
     if (isBidiControl(c))
       appendEscape(c, out);
