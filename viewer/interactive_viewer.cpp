@@ -789,7 +789,8 @@ void TViewer::drawTopic(TFrame& frame) const {
     const int shown = shownLength(shownRow);
     std::vector<TFrameCell>& out = frame.rows[static_cast<std::size_t>(r)];
     for (int c = 0; c < width_ && left_ + c < length; ++c) {
-      const TCell& cell = cells[static_cast<std::size_t>(left_ + c)];
+      const TCell& cell =
+          cells[static_cast<std::size_t>(left_) + static_cast<std::size_t>(c)];
       TStyle style = TStyle::text;
       if (cell.link >= 0) {
         style = cell.link == selected_ ? TStyle::selected : TStyle::link;
@@ -807,7 +808,9 @@ void TViewer::drawTopic(TFrame& frame) const {
     if (left_ < length && out.front().ch == 0)
       out.front() = {U' ', TStyle::text};
     if (out.back().ch != 0 && left_ + width_ < length &&
-        cells[static_cast<std::size_t>(left_ + width_)].ch == 0) {
+        cells[static_cast<std::size_t>(left_) +
+              static_cast<std::size_t>(width_)]
+                .ch == 0) {
       out.back() = {U' ', TStyle::text};
     }
     // Nothing is cut off without a mark at the edge.

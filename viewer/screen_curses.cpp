@@ -205,7 +205,9 @@ std::string unusableTerminal(const char* term) {
   if (term == nullptr || *term == 0)
     return "TERM is not set: the viewer cannot use the terminal" + print;
   const char* move = tigetstr("cup");
-  if (move == nullptr || move == reinterpret_cast<char*>(-1))
+  // The terminal library marks a capability that is not a string with -1.
+  if (move == nullptr ||
+      move == reinterpret_cast<char*>(-1))  // NOLINT(performance-no-int-to-ptr)
     return std::string("TERM=") + term +
            " cannot show the viewer (it cannot move the cursor)" + print;
   if (COLS < minimumWidth || LINES < minimumHeight)
