@@ -126,6 +126,7 @@ void TNamePlan::placeNames() {
   placed.reserve(records.size());
   for (const std::int32_t offset : records)
     placed.push_back(naturalNames(offset, sparesGiven));
+  effort = 0;
   if (fitHeaders(false)) return;
   // Moves to earlier topics are not enough: names may also go to later
   // topics, up to the one the index gives their number.
@@ -134,10 +135,12 @@ void TNamePlan::placeNames() {
   spares = unplaced;
   for (const std::int32_t offset : records)
     placed.push_back(naturalNames(offset, sparesGiven));
+  effort = 0;
   if (fitHeaders(true)) return;
   const std::vector<std::vector<TNamedContext>> tried = placed;
   for (const bool shortestStays : {true, false}) {
     for (const bool hopeful : {false, true}) {
+      effort = 0;
       if (packNames(shortestStays, hopeful) && fitHeaders(true)) return;
     }
   }
@@ -174,6 +177,7 @@ bool TNamePlan::packNames(bool shortestStays, bool hopeful) {
   };
   const std::vector<TNamedContext> none;
   const auto length = [&](const std::vector<TNamedContext>& names) {
+    effort += (names.size() + 1) * (names.size() + 1) * (hopeful ? 2 : 1);
     std::int64_t unknown = -2;
     std::size_t shortest = headerFor(names, unknown, none).size();
     for (const TNamedContext& name : names) {
@@ -199,14 +203,31 @@ bool TNamePlan::packNames(bool shortestStays, bool hopeful) {
     }
     std::sort(names.begin(), names.end(), headerOrder);
     std::sort(left.begin(), left.end(), longer);
-    for (auto name = left.begin(); name != left.end();) {
+    // A name takes its characters and a comma, less at most what it saves:
+    // the "=N" of a name whose number follows its own, and the blank after
+    // the keyword.
+    constexpr std::size_t saving = 7;
+    // A header that refuses this many names in a row is taken as full.
+    constexpr int refusals = 32;
+    std::size_t used = names.empty() ? 0 : length(names);
+    int refused = 0;
+    for (auto name = left.begin(); name != left.end() && refused < refusals;) {
+      if (effort > fallbackEffort()) return false;
+      if (used + name->name.size() + 1 > headerLineLimit + saving) {
+        ++name;
+        continue;
+      }
       const auto inserted = names.insert(
           std::upper_bound(names.begin(), names.end(), *name, headerOrder),
           *name);
-      if (length(names) <= headerLineLimit) {
+      const std::size_t size = length(names);
+      if (size <= headerLineLimit) {
+        used = size;
+        refused = 0;
         name = left.erase(name);
       } else {
         names.erase(inserted);
+        ++refused;
         ++name;
       }
     }
@@ -289,6 +310,7 @@ bool TNamePlan::fitHeaders(bool later) {
     };
     for (std::size_t from = t; from + 2 > t && !fits; --from) {
       for (std::size_t k = 0; k < placed[from].size() && !fits; ++k) {
+        if (effort > (later ? fallbackEffort() : usualEffort)) return false;
         const bool moves = movable(from, placed[from][k]);
         if (!moves && !later) continue;
         const TNamedContext name = placed[from][k];
@@ -352,6 +374,8 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
 
 std::string TNamePlan::header(std::size_t topic, std::int64_t& c) const {
   static const std::vector<TNamedContext> none;
+  const std::size_t names = placed[topic].size();
+  effort += names * names + 1;
   return headerFor(placed[topic], c,
                    topic + 1 < placed.size() ? placed[topic + 1] : none,
                    ends.empty() ? -1 : ends[topic]);

@@ -81,6 +81,16 @@ class TNamePlan : public TTargetNames {
   // The number each header ends on, where the plan decides it; empty for
   // the usual forms.
   std::vector<int> ends;
+  // The work a way of placing the names has taken, in names chained into
+  // headers. Each way gives up past its limit, so that the time a file
+  // takes stays in proportion to its names: the usual moves to earlier
+  // topics past a limit no file of sense comes near, each later way past
+  // a small one.
+  mutable std::size_t effort = 0;
+  static constexpr std::size_t usualEffort = 200000000;
+  std::size_t fallbackEffort() const {
+    return 2000000 + 10000 * allNames.size();
+  }
   std::vector<TNamedContext> orphans;
   int invented = 0;
   // Contexts without names, with the texts their references show and how

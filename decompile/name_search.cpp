@@ -8,7 +8,7 @@
 namespace {
 
 // Headers weighed before the search gives up.
-constexpr std::size_t tryBudget = 200000;
+constexpr std::size_t tryBudget = 20000;
 // Names the search takes on: one bit each.
 constexpr std::size_t nameLimit = 40;
 
