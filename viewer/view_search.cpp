@@ -29,9 +29,8 @@ int cellColumn(const TRow& row, std::size_t at) {
 }  // namespace
 
 TSearchPattern::TSearchPattern(std::u32string_view pattern)
-    : regex_(wide(pattern), hasCapital(pattern)
-                                ? std::regex::ECMAScript
-                                : std::regex::ECMAScript | std::regex::icase) {
+    : regex_(wide(pattern), std::regex::ECMAScript),
+      foldText_(!hasCapital(pattern)) {
   constexpr std::u32string_view special = U"\\^$.|?*+()[]{}";
   literal_ = pattern.find_first_of(special) == std::u32string_view::npos;
 }
@@ -39,7 +38,15 @@ TSearchPattern::TSearchPattern(std::u32string_view pattern)
 std::vector<std::pair<std::size_t, std::size_t>> TSearchPattern::matches(
     std::u32string_view text) const {
   std::vector<std::pair<std::size_t, std::size_t>> found;
-  const std::wstring subject = wide(text);
+  std::wstring subject = wide(text);
+  if (foldText_) {
+    for (wchar_t& ch : subject) {
+      if (ch >= L'A' && ch <= L'Z')
+        ch = static_cast<wchar_t>(ch - L'A' + L'a');
+      else if (ch >= 0x80)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    }
+  }
   for (auto it = std::wsregex_iterator(subject.begin(), subject.end(), regex_);
        it != std::wsregex_iterator(); ++it) {
     if (it->length() == 0) continue;

@@ -29,6 +29,10 @@ class TSearchPattern {
  private:
   std::wregex regex_;
   bool literal_ = true;
+  // Case is ignored by matching the pattern, which holds no capital then,
+  // against the text in lower case: the regex library's own way of ignoring
+  // it looks up the locale for every character.
+  bool foldText_ = false;
 };
 
 // Where a search found its text in the rows of a topic, in cells.
