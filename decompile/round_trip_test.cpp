@@ -168,6 +168,14 @@ const TSourceCase headerCases[] = {
      "last",
      ".topic*=10\n.topic b0=10," + std::string(240, '1') + "\n.topic " +
          std::string(240, '7') + ",_y,ll=3\n"},
+    {"a hundred names of one number, two at most to a header",
+     [] {
+       std::string source;
+       for (int i = 0; i < 100; ++i)
+         source += ".topic n" + std::to_string(i) + "_" +
+                   std::string(110, 'x') + "=3\ntext\n";
+       return source;
+     }()},
     {"a number's names that fit only spread over the topics before its "
      "last",
      ".topic d,0=3\n.topic 0000000=3\n.topic " + std::string(235, '0') + "=3"},
