@@ -25,7 +25,7 @@ class CheckMode : public testing::Test {
     testkit::writeFile(dir.file("edit.txt"), fixture("edit.txt"));
   }
 
-  testkit::RunResult koru(std::vector<std::string> args) {
+  testkit::RunResult koru(const std::vector<std::string>& args) {
     return testkit::runKoru(args, "", dir.path());
   }
 

@@ -147,8 +147,8 @@ TEST(CheckHelp, GoesOnAfterEachErrorWithoutRepeatingIt) {
        ".topic A\nsee {B\nand {A\n\n.topic B\n",
        {"K108", "K108"}},
       {"a redefinition, then a paragraph error",
-       ".topic A\n.topic A\n{X}\n.topic B\n" + std::string(18 * 241, 'w') +
-           "\n",
+       ".topic A\n.topic A\n{X}\n.topic B\n" +
+           std::string(std::size_t{18} * 241, 'w') + "\n",
        {"K101", "K107"}},
       {"text too long goes on at the next topic",
        ".topic A\n" + std::string(4100, 'w') + "\n.topic B\n{Nowhere}\n",

@@ -427,7 +427,8 @@ TEST(ScreenRows, LineFeedsTabsAndReferenceBlanks) {
 // paragraph.
 class TFakeBlocks : public TViewBlocks {
  public:
-  explicit TFakeBlocks(std::vector<TViewLines> blocks) : blocks_(blocks) {}
+  explicit TFakeBlocks(std::vector<TViewLines> blocks)
+      : blocks_(std::move(blocks)) {}
   int blockCount() const override { return static_cast<int>(blocks_.size()); }
   TViewLines lines(int block) const override {
     return blocks_[static_cast<std::size_t>(block)];
