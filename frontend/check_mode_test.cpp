@@ -65,8 +65,9 @@ TEST_F(CheckMode, AsksNothingWritesNothingAndCountsInTheSummary) {
       koru({"-q", "-n", "--error-limit=1", "edit.txt"});
   EXPECT_TRUE(testkit::endedWith(
       limited, 1,
+      "Warning: edit.HLP(4): Reference to \"Index\" shows no text\n"
       "Error: edit.HLP(21): Expected numeric\n"
-      "1 error, 0 warnings; the check stopped at the error limit\n"));
+      "1 error, 1 warning; the check stopped at the error limit\n"));
   const testkit::RunResult missing = koru({"-q", "-n", "none.txt"});
   EXPECT_TRUE(
       testkit::endedWith(missing, 1, "Error:  File none.txt not found.\n"));

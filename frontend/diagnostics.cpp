@@ -45,9 +45,14 @@ std::string gnuLine(const TMessageStyle& style, std::string_view kind,
 std::string formatDiagnostic(const TMessageStyle& style,
                              const TDiagnostic& message) {
   const bool error = message.severity == TSeverity::error;
-  if (style.form == TDiagnosticsForm::classic)
-    return classicLine(style, error ? "Error" : "Warning",
-                       message.place.counter, message.text);
+  if (style.form == TDiagnosticsForm::classic) {
+    std::string lines = classicLine(style, error ? "Error" : "Warning",
+                                    message.place.counter, message.text);
+    if (style.check && !message.suggestion.empty() && !message.notes.empty())
+      lines += classicLine(style, "Note", message.notes.front().place.counter,
+                           "did you mean \"" + message.suggestion + "\"?");
+    return lines;
+  }
   std::string lines =
       gnuLine(style, error ? "error" : "warning", message.place, message.text);
   for (const TDiagnosticNote& note : message.notes)

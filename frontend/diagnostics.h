@@ -11,6 +11,11 @@ struct TMessageStyle {
   TDiagnosticsForm form = TDiagnosticsForm::classic;
   std::string sourceFileName;  // as given on the command line
   std::string helpFileName;    // empty until derived
+  // A check shows its suggestions in the classic form too, each on a line
+  // of its own after the message:
+  //   "Note: <helpFileName>(<counter>): did you mean "<name>"?"
+  // with the counter of the name's definition.
+  bool check = false;
 };
 
 // The message's lines, each with its line feed: the message, then, in the

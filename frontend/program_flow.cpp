@@ -98,6 +98,7 @@ int runProgram(int argc, char** argv, TMessageStyle& style) {
   // Asking about a file that is also the source would be asking the wrong
   // question.
   refuseSharedFiles(sourceName, helpName, symbolName);
+  style.check = options.check;
   if (options.check)
     return runCheck(style, options.symbolForm, options.errorLimit, sourceName,
                     helpName, symbolName);

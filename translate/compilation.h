@@ -94,6 +94,9 @@ class TCompilation {
   // report as unresolved again.
   std::string topicHeader;
   std::unordered_set<std::string> skippedNames;
+  // The names that suggestions for unresolved ones may still be sought
+  // among (see suggestedName).
+  std::int64_t suggestionComparisons = 20'000'000;
 
   // Where the text in the line buffer lies in the source: its physical line
   // (from 1; 0 before the first read) and the byte column at which it starts

@@ -1,6 +1,7 @@
 #include "translate/compile_help.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -93,10 +94,11 @@ std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
     open.truncate = true;
     handle = fileHandleOpen(outputs.symbolStaged->writePath().c_str(), open);
   }
+  const int reason = errno;
   std::FILE* symbols =
       handle == invalidFileHandle ? nullptr : fileHandleStream(handle, "wb");
   if (symbols == nullptr)
-    reportError("File " + request.symbolFileName + " cannot be created.");
+    reportFileError(request.symbolFileName, "cannot be created", reason);
   return symbols;
 }
 
@@ -116,8 +118,11 @@ std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
         outputs.helpStaged->writePath().c_str(), omOut | omBinary,
         defaultProtection);
   }
-  if (help->failed() || !help->fileBuffer()->seekable())
-    reportError("File " + request.helpFileName + " cannot be created.");
+  const int reason = errno;
+  if (help->failed())
+    reportFileError(request.helpFileName, "cannot be created", reason);
+  if (!help->fileBuffer()->seekable())
+    reportFileError(request.helpFileName, "cannot be created", ESPIPE);
   TFileBuffer& buffer = *help->fileBuffer();
   buffer.setWriteFailureHandler(
       [](std::int32_t counter) { thisCompilation().helpFileRefused(counter); });
@@ -169,7 +174,7 @@ void compileInto(const TCompileRequest& request, TOutputs& outputs) {
           ? std::make_unique<TSourceStream>(*request.sourceBytes)
           : std::make_unique<TSourceStream>();
   if (!request.sourceBytes && !source->open(request.sourceName))
-    reportError("File " + request.sourceName + " cannot be read.");
+    reportFileError(request.sourceName, "cannot be read", errno);
   outputs.symbols = createSymbolFile(request, outputs);
   // Two names for one file that did not exist meet only once it is there.
   refuseSharedFile(helpFile, "help file", symbolFile);

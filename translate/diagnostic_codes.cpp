@@ -12,9 +12,9 @@ constexpr TSeverity warning = TSeverity::warning;
 // those kinds are matched by their end instead (see kindOf).
 constexpr TDiagnosticKind kinds[] = {
     {"K001", "source-not-found", error, " not found.", endsCheck},
-    {"K002", "cannot-read", error, " cannot be read.", endsCheck},
-    {"K003", "cannot-create", error, " cannot be created.", endsCheck},
-    {"K004", "cannot-write", error, " cannot be written.", endsCheck},
+    {"K002", "cannot-read", error, " cannot be read", endsCheck},
+    {"K003", "cannot-create", error, " cannot be created", endsCheck},
+    {"K004", "cannot-write", error, " cannot be written", endsCheck},
     {"K005", "shared-file", error, " is also the ", endsCheck},
     {"K006", "name-too-long", error, "File name too long", endsCheck},
     {"K007", "out-of-memory", error, "Out of memory", endsCheck},

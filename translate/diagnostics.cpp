@@ -1,5 +1,6 @@
 #include "translate/diagnostics.h"
 
+#include <cstring>
 #include <utility>
 
 #include "translate/compilation.h"
@@ -35,6 +36,18 @@ void reportErrorAt(const TSourcePlace& place, std::string_view text,
   if (compilation != nullptr) compilation->settleHelpFile();
   throw TCompileStop(errorStatus, {TSeverity::error, std::string(text), place,
                                    keptNotes(compilation, std::move(notes))});
+}
+
+void reportFileError(const std::string& name, std::string_view what,
+                     int reason) {
+  const TCompilation* compilation = runningCompilation();
+  std::string text = "File " + name + " " + std::string(what);
+  if (reason != 0 && compilation != nullptr &&
+      compilation->settings.diagnosticsForm != TDiagnosticsForm::classic)
+    text.append(": ").append(std::strerror(reason));
+  else
+    text.append(".");
+  reportError(text);
 }
 
 void reportErrorAndGoOn(const TSourcePlace& place, std::string_view text) {

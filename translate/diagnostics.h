@@ -46,10 +46,23 @@ struct TDiagnosticNote {
 
 // One message of a compile: what the command line prints, in parts.
 struct TDiagnostic {
+  TDiagnostic() = default;
+  TDiagnostic(TSeverity aSeverity, std::string aText, TSourcePlace aPlace = {},
+              std::vector<TDiagnosticNote> someNotes = {},
+              std::string aSuggestion = {})
+      : severity(aSeverity),
+        text(std::move(aText)),
+        place(aPlace),
+        notes(std::move(someNotes)),
+        suggestion(std::move(aSuggestion)) {}
+
   TSeverity severity = TSeverity::error;
   std::string text;  // as printed, without kind, file name or place
   TSourcePlace place;
   std::vector<TDiagnosticNote> notes;  // kept in the gnu form only
+  // A name the text may have meant, which replaces the one at the place;
+  // its definition is the first note.
+  std::string suggestion;
 
   bool operator==(const TDiagnostic&) const = default;
 };
@@ -75,6 +88,12 @@ class TCompileStop : public std::exception {
 [[noreturn]] void reportErrorAt(const TSourcePlace& place,
                                 std::string_view text,
                                 std::vector<TDiagnosticNote> notes = {});
+
+// Ends the compile with "File NAME WHAT." in the classic form; the other
+// forms give the system's reason for the errno value instead of the full
+// stop ("File out.H cannot be created: No such file or directory").
+[[noreturn]] void reportFileError(const std::string& name,
+                                  std::string_view what, int reason);
 
 // An error after which a check goes on with the rest of the line: ends a
 // compile as reportErrorAt does, but returns in a check.

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "translate/compilation.h"
+#include "translate/name_suggestion.h"
+#include "translate/name_table.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ void reportUnresolvedName(const TNameEntry& entry) {
   const std::size_t noted =
       uses.size() < 1 + usesNoted ? uses.size() : 1 + usesNoted;
   std::vector<TDiagnosticNote> notes;
+  TCompilation& compilation = thisCompilation();
+  const TNameEntry* suggested =
+      suggestedName(nameTable(), entry.name, compilation.suggestionComparisons);
+  if (suggested != nullptr)
+    notes.push_back(
+        {definitionPlace(*suggested),
+         "did you mean \"" + suggested->name + "\"? (defined here)"});
   for (std::size_t i = 1; i < noted; ++i)
     notes.push_back({uses[i], "also used here"});
   const std::int32_t more =
@@ -76,5 +85,8 @@ void reportUnresolvedName(const TNameEntry& entry) {
     notes.push_back({uses[noted], "and " + std::to_string(more) + " more " +
                                       (more == 1 ? "use" : "uses") +
                                       " from here on"});
-  reportWarningAt(shownPlace(uses.front()), text, std::move(notes));
+  TDiagnostic warning{TSeverity::warning, text, shownPlace(uses.front()),
+                      std::move(notes)};
+  if (suggested != nullptr) warning.suggestion = suggested->name;
+  compilation.report(std::move(warning));
 }

@@ -321,10 +321,14 @@ std::size_t extractLinks(char* line, std::size_t length,
     bool note(std::size_t index, std::size_t span, std::size_t targetIndex,
               std::size_t targetLength) {
       const auto p = static_cast<std::int32_t>(index);
-      noteLink(std::string_view(text + targetIndex, targetLength),
-               wrappingAdd(wrappingAdd(topicOffset, paraLength), p + 1),
-               static_cast<int>(span), links,
-               placeInLine(edits.originalIndex(p)));
+      const std::string_view target(text + targetIndex, targetLength);
+      const TSourcePlace place = placeInLine(edits.originalIndex(p));
+      // A link without text cannot be seen, let alone chosen.
+      if (span == 0)
+        reportWarningAt(place, "Reference to \"" + std::string(target) +
+                                   "\" shows no text");
+      noteLink(target, wrappingAdd(wrappingAdd(topicOffset, paraLength), p + 1),
+               static_cast<int>(span), links, place);
       return true;
     }
   };
