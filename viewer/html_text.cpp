@@ -232,6 +232,8 @@ void appendEscaped(std::string& out, std::string_view utf8) {
   std::size_t plain = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
+    // Most bytes are none of those below: they go on at once.
+    if (c >= 0x28 && c != '<' && c != '>' && c < 0x7F) continue;
     const char* reference = nullptr;
     switch (c) {
       case '&':

@@ -595,7 +595,7 @@ void TViewer::search(bool forward) {
   if (findHere(forward, row, column)) return;
   // Topics the pattern cannot be in are passed over without a layout.
   const std::u32string folded =
-      pattern->literal() ? foldedText(lastSearch_) : std::u32string();
+      pattern->literal() ? foldedText(lastSearch_) : pattern->required();
   const TTopicAddress here = topic_.address;
   const auto step = [&](const std::optional<TTopicAddress>& from) {
     if (!from)

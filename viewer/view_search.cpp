@@ -26,6 +26,46 @@ int cellColumn(const TRow& row, std::size_t at) {
   return static_cast<int>(row.cells.size());
 }
 
+// The longest run of plain characters outside groups, classes and escapes
+// that each match must hold; none when the pattern has an alternative.
+std::u32string requiredRun(std::u32string_view pattern) {
+  std::u32string longest;
+  std::u32string run;
+  int depth = 0;
+  bool inClass = false;
+  const auto end = [&] {
+    if (run.size() > longest.size()) longest = run;
+    run.clear();
+  };
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    const char32_t ch = pattern[at];
+    if (inClass) {
+      if (ch == U'\\') ++at;
+      if (ch == U']') inClass = false;
+      continue;
+    }
+    if (ch == U'|' && depth == 0) return {};
+    const char32_t after = at + 1 < pattern.size() ? pattern[at + 1] : 0;
+    const bool optional = after == U'?' || after == U'*' || after == U'{';
+    const bool plain = std::u32string_view(U"\\^$.|?*+()[]{}").find(ch) ==
+                       std::u32string_view::npos;
+    if (depth > 0 || !plain || optional) {
+      end();
+      if (ch == U'\\') ++at;
+      if (ch == U'(') ++depth;
+      if (ch == U')' && depth > 0) --depth;
+      if (ch == U'[') inClass = true;
+      if (ch == U'{') at = std::min(pattern.find(U'}', at), pattern.size());
+      continue;
+    }
+    run.push_back(
+        static_cast<char32_t>(std::towlower(static_cast<wint_t>(ch))));
+    if (after == U'+') end();
+  }
+  end();
+  return longest;
+}
+
 }  // namespace
 
 TSearchPattern::TSearchPattern(std::u32string_view pattern)
@@ -33,6 +73,7 @@ TSearchPattern::TSearchPattern(std::u32string_view pattern)
       foldText_(!hasCapital(pattern)) {
   constexpr std::u32string_view special = U"\\^$.|?*+()[]{}";
   literal_ = pattern.find_first_of(special) == std::u32string_view::npos;
+  required_ = requiredRun(pattern);
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TSearchPattern::matches(

@@ -20,6 +20,13 @@ class TSearchPattern {
   // Whether the pattern is text that means only itself: no character of it
   // has a meaning in a regular expression.
   bool literal() const { return literal_; }
+  // Text that every match holds, in lower case, so that a topic without it
+  // need not be searched: the longest run of plain characters that the
+  // pattern requires; empty when it requires none it can tell.
+  //   no+where     => where
+  //   topic[0-9]+  => topic
+  //   a|b          => (none)
+  const std::u32string& required() const { return required_; }
 
   // Where the pattern matches in the text: [begin, end) character indices,
   // in order; empty matches are left out.
@@ -29,6 +36,7 @@ class TSearchPattern {
  private:
   std::wregex regex_;
   bool literal_ = true;
+  std::u32string required_;
   // Case is ignored by matching the pattern, which holds no capital then,
   // against the text in lower case: the regex library's own way of ignoring
   // it looks up the locale for every character.
