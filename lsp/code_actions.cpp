@@ -1,0 +1,133 @@
+// Code actions: a misspelt reference changed to the name meant, a topic
+// made for a name that has none, an explicit number for a header's name.
+
+#include <algorithm>
+
+#include "lsp/features.h"
+
+namespace {
+
+// The edit distance of two names (insertions, deletions, changes).
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The defined name nearest the target, if one is near enough to be meant.
+std::optional<std::string> suggestion(const TSourceOutline& outline,
+                                      std::string_view target) {
+  std::optional<std::string> best;
+  std::size_t bestDistance = std::max<std::size_t>(1, target.size() / 3) + 1;
+  for (const TOutlineTopic& topic : outline.topics)
+    for (const TOutlineName& name : topic.names) {
+      const std::size_t d = distance(name.name, target);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = name.name;
+      }
+    }
+  return best;
+}
+
+json edit(const TLspDocument& document, const TByteRange& range,
+          const std::string& text) {
+  return {
+      {"changes",
+       {{document.uri(), json::array({{{"range", rangeJson(document, range)},
+                                       {"newText", text}}})}}}};
+}
+
+// The diagnostics of the request that are about the range.
+json diagnosticsAbout(const TLspDocument& document, const TByteRange& range,
+                      const json& diagnostics) {
+  json about = json::array();
+  if (!diagnostics.is_array()) return about;
+  const json wanted = rangeJson(document, range);
+  for (const json& diagnostic : diagnostics)
+    if (diagnostic.is_object() && diagnostic.contains("range") &&
+        diagnostic["range"]["start"] == wanted["start"])
+      about.push_back(diagnostic);
+  return about;
+}
+
+json createTopicActions(const TLspDocument& document,
+                        const TOutlineTopic& topic, const std::string& name,
+                        const TSourceEncoding& encoding) {
+  json actions = json::array();
+  const std::string shown = encoding.toUtf8(name);
+  const std::string topicText = ".topic " + shown + "\n" + shown + "\n";
+  const int lastLine = document.lineCount() - 1;
+  const TBytePlace end{lastLine,
+                       static_cast<int>(document.line(lastLine).size())};
+  const std::string before = document.line(lastLine).empty() ? "" : "\n";
+  actions.push_back(
+      {{"title", "Create topic " + shownText(encoding, name) + " at the end"},
+       {"kind", "quickfix"},
+       {"edit", edit(document, {end, end}, before + "\n" + topicText)}});
+  if (topic.lines.last + 1 <= lastLine) {
+    const TBytePlace after{topic.lines.last + 1, 0};
+    actions.push_back(
+        {{"title",
+          "Create topic " + shownText(encoding, name) + " after this topic"},
+         {"kind", "quickfix"},
+         {"edit", edit(document, {after, after}, "\n" + topicText + "\n")}});
+  }
+  return actions;
+}
+
+}  // namespace
+
+json codeActions(const TLspDocument& document, const TByteRange& range,
+                 const json& diagnostics, const TSourceEncoding& encoding) {
+  json actions = json::array();
+  const TSourceOutline& outline = document.outline();
+  const auto symbol = symbolAt(outline, range.start);
+  if (!symbol) return actions;
+  const TOutlineTopic& topic =
+      outline.topics[static_cast<std::size_t>(symbol->topic)];
+  if (symbol->reference) {
+    if (outline.definition(symbol->name) != nullptr) return actions;
+    const TOutlineReference& reference =
+        topic.references[static_cast<std::size_t>(symbol->index)];
+    const json about =
+        diagnosticsAbout(document, referenceRange(reference), diagnostics);
+    if (const auto meant = suggestion(outline, symbol->name)) {
+      json fix = {{"title", "Change to " + shownText(encoding, *meant)},
+                  {"kind", "quickfix"},
+                  {"isPreferred", true},
+                  {"edit", edit(document, targetRange(reference),
+                                encoding.toUtf8(*meant))}};
+      if (!about.empty()) fix["diagnostics"] = about;
+      actions.push_back(fix);
+    }
+    for (json& action :
+         createTopicActions(document, topic, symbol->name, encoding)) {
+      if (!about.empty()) action["diagnostics"] = about;
+      actions.push_back(action);
+    }
+    return actions;
+  }
+  const TOutlineName& name =
+      topic.names[static_cast<std::size_t>(symbol->index)];
+  if (!name.numbered) {
+    const TBytePlace end{name.line, name.end};
+    actions.push_back(
+        {{"title", "Give " + shownText(encoding, name.name) + " its number =" +
+                       std::to_string(name.context) + " explicitly"},
+         {"kind", "refactor.rewrite"},
+         {"edit",
+          edit(document, {end, end}, "=" + std::to_string(name.context))}});
+  }
+  return actions;
+}
