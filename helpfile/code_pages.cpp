@@ -2,7 +2,7 @@
 // below 0x80 are ASCII in all of them). U+FFFD marks a byte a page leaves
 // undefined.
 
-#include "viewer/code_pages.h"
+#include "helpfile/code_pages.h"
 
 namespace {
 

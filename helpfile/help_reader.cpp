@@ -39,22 +39,29 @@ THelpError THelpReader::error(std::int64_t offset,
 THelpReader::THelpReader(const std::string& path) {
   guardMemory(path, "open it", [&] {
     fileName = path;
-    open();
+    TFileOpenRequest readOnly;
+    readOnly.read = true;
+    readOnly.regularOnly = true;
+    const TFileHandle handle = fileHandleOpen(fileName.c_str(), readOnly);
+    if (handle == invalidFileHandle) {
+      // The open refuses FIFOs and devices with EINVAL: a help file is read
+      // by position, and they cannot be repositioned.
+      const char* why =
+          errno == EINVAL ? "not a regular file" : std::strerror(errno);
+      throw error(-1, std::string("cannot be read (") + why + ")");
+    }
+    open(handle);
   });
 }
 
-void THelpReader::open() {
-  TFileOpenRequest readOnly;
-  readOnly.read = true;
-  readOnly.regularOnly = true;
-  const TFileHandle handle = fileHandleOpen(fileName.c_str(), readOnly);
-  if (handle == invalidFileHandle) {
-    // The open refuses FIFOs and devices with EINVAL: a help file is read by
-    // position, and they cannot be repositioned.
-    const char* why =
-        errno == EINVAL ? "not a regular file" : std::strerror(errno);
-    throw error(-1, std::string("cannot be read (") + why + ")");
-  }
+THelpReader::THelpReader(const std::string& name, TFileHandle handle) {
+  guardMemory(name, "open it", [&] {
+    fileName = name;
+    open(handle);
+  });
+}
+
+void THelpReader::open(TFileHandle handle) {
   TReaderEndings endings(*this, nullptr, "help file header");
   // Outside the step, so that a failure inside it is located on the stream.
   std::unique_ptr<TObjFileStream> stream;

@@ -90,6 +90,9 @@ class THelpReader {
   // Opens the file read-only and reads its header and index. Throws when
   // the file cannot be read, is no help file, or its index is damaged.
   explicit THelpReader(const std::string& path);
+  // The help file open on the handle (one in memory, say), which the reader
+  // takes over; the name stands for it in messages.
+  THelpReader(const std::string& name, TFileHandle handle);
   ~THelpReader();
   THelpReader(const THelpReader&) = delete;
   THelpReader& operator=(const THelpReader&) = delete;
@@ -138,7 +141,7 @@ class THelpReader {
  private:
   void openStore(std::unique_ptr<TObjFileStream>& stream,
                  TReaderEndings& endings);
-  void open();
+  void open(TFileHandle handle);
   std::vector<int> listContexts() const;
   THelpRecord readRecord(std::int32_t offset);
   [[noreturn]] void recordOverrunsIndex(const THelpRecord& record) const;

@@ -1,4 +1,4 @@
-#include "viewer/reference_spans.h"
+#include "helpfile/reference_spans.h"
 
 #include <algorithm>
 

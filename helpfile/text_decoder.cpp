@@ -1,4 +1,4 @@
-#include "viewer/text_decoder.h"
+#include "helpfile/text_decoder.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/code_pages.h"
+#include "helpfile/code_pages.h"
 
 // Turns the 8-bit text of a help file into characters, as --encoding says:
 // UTF-8 (the default), where each byte that does not belong to a valid
@@ -28,6 +28,9 @@ class TTextDecoder {
   std::size_t length(std::string_view bytes) const;
   // The bytes as UTF-8.
   std::string toUtf8(std::string_view bytes) const;
+
+  // The code page, or null for UTF-8.
+  const TCodePage* codePage() const { return page; }
 
   // The character as UTF-8, appended.
   static void appendUtf8(char32_t c, std::string& out);

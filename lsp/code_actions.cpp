@@ -56,7 +56,8 @@ json diagnosticsAbout(const TLspDocument& document, const TByteRange& range,
   const json wanted = rangeJson(document, range);
   for (const json& diagnostic : diagnostics)
     if (diagnostic.is_object() && diagnostic.contains("range") &&
-        diagnostic["range"]["start"] == wanted["start"])
+        diagnostic["range"].is_object() &&
+        diagnostic["range"].value("start", json()) == wanted["start"])
       about.push_back(diagnostic);
   return about;
 }

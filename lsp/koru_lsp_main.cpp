@@ -12,7 +12,12 @@ namespace {
 constexpr char usage[] =
     "Usage: koru-lsp [--stdio]\n"
     "The language server for koru's help sources: it speaks the Language\n"
-    "Server Protocol on standard input and output.\n";
+    "Server Protocol on standard input and output until the client ends it.\n"
+    "\n"
+    "Options:\n"
+    "  --stdio    speak on standard input and output (as without options)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <set>
 #include <utility>
 
 #include "koru_version.h"
@@ -156,7 +157,20 @@ json TLanguageServer::request(const std::string& method, const json& params) {
       all.push_back(open.document.get());
     return workspaceSymbols(all, stringField(params, "query"), *encoding_);
   }
-  if (method.rfind("textDocument/", 0) != 0)
+  static const std::set<std::string> features = {"definition",
+                                                 "references",
+                                                 "documentHighlight",
+                                                 "prepareRename",
+                                                 "rename",
+                                                 "documentSymbol",
+                                                 "foldingRange",
+                                                 "semanticTokens/full",
+                                                 "inlayHint",
+                                                 "completion",
+                                                 "hover",
+                                                 "codeAction"};
+  if (method.rfind("textDocument/", 0) != 0 ||
+      features.count(method.substr(13)) == 0)
     throw TProtocolError(rpcError::methodNotFound, "unknown method " + method);
   TOpenDocument* open = find(params);
   if (open == nullptr)

@@ -56,16 +56,16 @@ TMessageReader::TStatus TMessageReader::next(std::string& body,
                                              std::string& problem) {
   // The header block: lines up to an empty one.
   std::size_t end = std::string::npos;
+  bool oversized = false;
   for (;;) {
     end = buffer_.find("\n\r\n", at_);
     const std::size_t bare = buffer_.find("\n\n", at_);
     if (bare < end) end = bare;
     if (end != std::string::npos) break;
     if (buffer_.size() - at_ > headerLimit) {
-      at_ = buffer_.size();
-      problem =
-          "header block longer than " + std::to_string(headerLimit) + " bytes";
-      return TStatus::malformed;
+      // Passed over up to its end, keeping what may begin the empty line.
+      at_ = buffer_.size() - 2;
+      oversized = true;
     }
     if (!fill(1)) {
       const bool rest = trimmed(std::string_view(buffer_).substr(at_)).empty();
@@ -77,6 +77,11 @@ TMessageReader::TStatus TMessageReader::next(std::string& body,
   }
   const std::string_view block(buffer_.data() + at_, end - at_);
   at_ = buffer_[end + 1] == '\r' ? end + 3 : end + 2;
+  if (oversized) {
+    problem =
+        "a header block longer than " + std::to_string(headerLimit) + " bytes";
+    return TStatus::malformed;
+  }
   bool sized = false;
   std::size_t length = 0;
   std::size_t from = 0;

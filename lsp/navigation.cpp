@@ -1,5 +1,7 @@
 // Going from a name to its definition and its references, and renaming it.
 
+#include <algorithm>
+
 #include "lsp/features.h"
 
 namespace {
@@ -19,14 +21,20 @@ bool wordCharacter(char c) {
          (c >= '0' && c <= '9') || c == '_';
 }
 
-// Why the name cannot replace another one, or empty. A new name is a word
-// of the header's tokens, which every reference can hold as it is.
+// Why the name cannot replace another one, or empty. A new name is one
+// token of a header, which every reference can hold as it is: a word, or
+// one character that neither a header nor a reference gives a meaning.
 std::string refusal(const TSourceOutline& outline, const std::string& name,
                     TSymbolForm form) {
-  if (name.empty()) return "A topic name cannot be empty";
-  for (char c : name)
-    if (!wordCharacter(c))
-      return "A topic name is a word of letters, digits and underscores";
+  const bool word =
+      !name.empty() && std::all_of(name.begin(), name.end(), wordCharacter);
+  const bool sign =
+      name.size() == 1 &&
+      std::string_view(" \b\t,={}:.").find(name[0]) == std::string_view::npos &&
+      static_cast<unsigned char>(name[0]) > ' ';
+  if (!word && !sign)
+    return "A topic name is a word of letters, digits and underscores, or "
+           "one sign";
   if (name.size() > 79) return "A topic name has at most 79 characters";
   if (form == TSymbolForm::cHeader && !makesIdentifier(name))
     return "Topic name \"" + name + "\" does not make an identifier";

@@ -8,14 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "lsp/language_server.h"
-
 namespace {
-
-struct TArrival {
-  TMessageReader::TStatus status;
-  std::string text;  // the body, or what is wrong
-};
 
 // What the reading thread and the server share. The reader may be left
 // waiting on a stream that never ends when the server exits, so the queue
@@ -60,6 +53,27 @@ std::set<json> cancelledIn(const std::vector<json>& batch) {
 
 }  // namespace
 
+void handleBatch(TLanguageServer& server, const std::vector<TArrival>& batch) {
+  std::vector<json> messages;
+  for (const TArrival& arrival : batch)
+    messages.push_back(arrival.status == TMessageReader::TStatus::message
+                           ? json::parse(arrival.text, nullptr, false)
+                           : json(json::value_t::discarded));
+  const std::set<json> cancelled = cancelledIn(messages);
+  for (std::size_t i = 0; i < batch.size() && !server.exited(); ++i) {
+    const json& message = messages[i];
+    if (batch[i].status != TMessageReader::TStatus::message)
+      server.malformed(batch[i].text);
+    else if (message.is_discarded())
+      server.receive(batch[i].text);
+    else if (message.is_object() && message.contains("id") &&
+             message.contains("method") && cancelled.count(message["id"]) > 0)
+      server.cancelled(message["id"]);
+    else
+      server.handle(message);
+  }
+}
+
 int runLanguageServer(TMessageReader::TRead read,
                       const std::function<void(std::string_view)>& write) {
   TLanguageServer server(
@@ -68,7 +82,7 @@ int runLanguageServer(TMessageReader::TRead read,
   std::thread(readInto, inbox, std::move(read)).detach();
   bool ended = false;
   while (!server.exited() && !ended) {
-    std::deque<TArrival> arrivals;
+    std::vector<TArrival> arrivals;
     {
       std::unique_lock<std::mutex> guard(inbox->lock);
       const auto ready = [&] {
@@ -78,30 +92,12 @@ int runLanguageServer(TMessageReader::TRead read,
         inbox->arrived.wait_until(guard, *due, ready);
       else
         inbox->arrived.wait(guard, ready);
-      arrivals.swap(inbox->arrivals);
+      arrivals.assign(std::make_move_iterator(inbox->arrivals.begin()),
+                      std::make_move_iterator(inbox->arrivals.end()));
+      inbox->arrivals.clear();
       ended = inbox->ended;
     }
-    std::vector<json> batch;
-    for (TArrival& arrival : arrivals) {
-      if (arrival.status == TMessageReader::TStatus::malformed) {
-        server.malformed(arrival.text);
-        continue;
-      }
-      json message = json::parse(arrival.text, nullptr, false);
-      if (message.is_discarded())
-        server.receive(arrival.text);
-      else
-        batch.push_back(std::move(message));
-    }
-    const std::set<json> cancelled = cancelledIn(batch);
-    for (const json& message : batch) {
-      if (server.exited()) break;
-      if (message.is_object() && message.contains("id") &&
-          message.contains("method") && cancelled.count(message["id"]) > 0)
-        server.cancelled(message["id"]);
-      else
-        server.handle(message);
-    }
+    handleBatch(server, arrivals);
     if (!server.exited()) server.publishDue(TLanguageServer::TClock::now());
   }
   return server.exitStatus() == 0 && server.exited() ? 0 : 1;

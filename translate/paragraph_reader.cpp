@@ -42,15 +42,6 @@ class TLineEdits {
   int edits = 0;
 };
 
-// Whether a line that begins with `c` ('\0' for an empty line) ends a
-// paragraph of the mode.
-bool lineEndsParagraph(char c, TParaMode mode) {
-  if (c == '\0' || c == '.' || c == endMark) return true;
-  if (mode == TParaMode::wrapped) return c == ' ';
-  if (mode == TParaMode::fixed) return c != ' ';
-  return false;
-}
-
 // Whether a line of `size` characters has room in paraText. Taking the
 // links out only shortens a line, so a line that fits before cannot fail
 // the length check after.
@@ -257,6 +248,13 @@ void TLinkList::add(std::string_view target, std::int32_t textPos,
 void TLinkList::truncate(std::int32_t count) {
   // The dropped notes' targets keep their bytes until the list is cleared.
   if (count < noteCount) noteCount = count < 0 ? 0 : count;
+}
+
+bool lineEndsParagraph(char c, TParaMode mode) {
+  if (c == '\0' || c == '.' || c == endMark) return true;
+  if (mode == TParaMode::wrapped) return c == ' ';
+  if (mode == TParaMode::fixed) return c != ' ';
+  return false;
 }
 
 bool endsParagraph(TParaMode mode) {

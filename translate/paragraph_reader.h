@@ -93,6 +93,11 @@ extern thread_local constinit std::int32_t paraLength;
 TParaMode collectParagraph(TSourceStream& source, std::int32_t& topicOffset,
                            TLinkList& links, char* text);
 
+// Whether a line that begins with `c` ('\0' for an empty line) ends a
+// paragraph of the mode: an editor that follows the source's shape asks
+// the same rule.
+bool lineEndsParagraph(char c, TParaMode mode);
+
 // Whether the line in lineBuffer ends a paragraph of the mode: an empty
 // line, a header ("."), the end mark, or a change of indentation.
 bool endsParagraph(TParaMode mode);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/text_decoder.h"
+#include "helpfile/text_decoder.h"
 
 // Turns the text of one topic into HTML: escaped, decoded, with its
 // references as links at their places in the text.

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "helpfile/help_format.h"
-#include "viewer/reference_spans.h"
+#include "helpfile/reference_spans.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/text_decoder.h"
 #include "helpfile/topic_titles.h"
-#include "viewer/text_decoder.h"
 #include "viewer/view_source.h"
 
 // The viewer's source on an open help file: topics are read and laid out one

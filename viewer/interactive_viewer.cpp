@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cwctype>
 
-#include "viewer/text_decoder.h"
+#include "helpfile/text_decoder.h"
 #include "viewer/view_search.h"
 #include "viewer/view_status.h"
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "helpfile/reference_spans.h"
 #include "platform/terminal_size.h"
 #include "util/control_escape.h"
-#include "viewer/reference_spans.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "helpfile/help_reader.h"
-#include "viewer/text_decoder.h"
+#include "helpfile/text_decoder.h"
 #include "viewer/view_session.h"
 
 // Writes the lines of the topic at the width to standard output as UTF-8

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "viewer/text_decoder.h"
+#include "helpfile/text_decoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/text_decoder.h"
 #include "helpfile/topic_titles.h"
-#include "viewer/text_decoder.h"
 #include "viewer/view_options.h"
 
 // What every mode of koru-view works with: the open help file, the symbol
