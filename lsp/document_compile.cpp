@@ -31,7 +31,7 @@ TByteRange rangeAt(const TLspDocument& document, const TSourcePlace& place) {
 }  // namespace
 
 TDocumentCompile compileDocument(const TLspDocument& document,
-                                 TSymbolForm form) {
+                                 TSymbolStyle form) {
   TCompileRequest request;
   request.sourceName = pathOfUri(document.uri()).value_or(document.uri());
   request.sourceBytes = document.bytes();

@@ -15,7 +15,7 @@ struct TDocumentCompile {
 };
 
 TDocumentCompile compileDocument(const TLspDocument& document,
-                                 TSymbolForm form);
+                                 TSymbolStyle form);
 
 // The compile's messages as the protocol's diagnostics, with the
 // document's own warning about its encoding first.

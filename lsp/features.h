@@ -34,7 +34,7 @@ json highlightsAt(const TLspDocument& document, TBytePlace place);
 json prepareRenameAt(const TLspDocument& document, TBytePlace place);
 json renameAt(const TLspDocument& document, TBytePlace place,
               const std::string& newName, const TSourceEncoding& encoding,
-              TSymbolForm form);
+              TSymbolStyle form);
 
 json documentSymbols(const TLspDocument& document,
                      const TSourceEncoding& encoding);

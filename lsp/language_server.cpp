@@ -239,8 +239,8 @@ void TLanguageServer::configure(const json& settings) {
     }
   }
   if (koru.contains("symbolForm") && koru["symbolForm"].is_string())
-    form_ = koru["symbolForm"] == "c" ? TSymbolForm::cHeader
-                                      : TSymbolForm::constList;
+    form_ = koru["symbolForm"] == "c" ? TSymbolStyle::cHeader
+                                      : TSymbolStyle::constList;
 }
 
 void TLanguageServer::notification(const std::string& method,

@@ -67,7 +67,7 @@ class TLanguageServer {
   TSend send_;
   std::map<std::string, TOpenDocument> documents_;
   std::unique_ptr<TSourceEncoding> encoding_;
-  TSymbolForm form_ = TSymbolForm::constList;
+  TSymbolStyle form_ = TSymbolStyle::constList;
   TPositionUnit unit_ = TPositionUnit::utf16;
   bool initialized_ = false;
   bool shutdown_ = false;

@@ -25,7 +25,7 @@ bool wordCharacter(char c) {
 // token of a header, which every reference can hold as it is: a word, or
 // one character that neither a header nor a reference gives a meaning.
 std::string refusal(const TSourceOutline& outline, const std::string& name,
-                    TSymbolForm form) {
+                    TSymbolStyle form) {
   const bool word =
       !name.empty() && std::all_of(name.begin(), name.end(), wordCharacter);
   const bool sign =
@@ -36,7 +36,7 @@ std::string refusal(const TSourceOutline& outline, const std::string& name,
     return "A topic name is a word of letters, digits and underscores, or "
            "one sign";
   if (name.size() > 79) return "A topic name has at most 79 characters";
-  if (form == TSymbolForm::cHeader && !makesIdentifier(name))
+  if (form == TSymbolStyle::cHeader && !makesIdentifier(name))
     return "Topic name \"" + name + "\" does not make an identifier";
   if (outline.definition(name) != nullptr ||
       !outline.referencesTo(name).empty())
@@ -129,7 +129,7 @@ json prepareRenameAt(const TLspDocument& document, TBytePlace place) {
 
 json renameAt(const TLspDocument& document, TBytePlace place,
               const std::string& newName, const TSourceEncoding& encoding,
-              TSymbolForm form) {
+              TSymbolStyle form) {
   const auto symbol = symbolAt(document.outline(), place);
   if (!symbol)
     throw TProtocolError(rpcError::requestFailed,
