@@ -1,44 +1,9 @@
 // Code actions: a misspelt reference changed to the name meant, a topic
 // made for a name that has none, an explicit number for a header's name.
 
-#include <algorithm>
-
 #include "lsp/features.h"
 
 namespace {
-
-// The edit distance of two names (insertions, deletions, changes).
-std::size_t distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The defined name nearest the target, if one is near enough to be meant.
-std::optional<std::string> suggestion(const TSourceOutline& outline,
-                                      std::string_view target) {
-  std::optional<std::string> best;
-  std::size_t bestDistance = std::max<std::size_t>(1, target.size() / 3) + 1;
-  for (const TOutlineTopic& topic : outline.topics)
-    for (const TOutlineName& name : topic.names) {
-      const std::size_t d = distance(name.name, target);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = name.name;
-      }
-    }
-  return best;
-}
 
 json edit(const TLspDocument& document, const TByteRange& range,
           const std::string& text) {
@@ -90,7 +55,9 @@ json createTopicActions(const TLspDocument& document,
 }  // namespace
 
 json codeActions(const TLspDocument& document, const TByteRange& range,
-                 const json& diagnostics, const TSourceEncoding& encoding) {
+                 const json& diagnostics,
+                 const std::map<TBytePlace, std::string>& suggestions,
+                 const TSourceEncoding& encoding) {
   json actions = json::array();
   const TSourceOutline& outline = document.outline();
   const auto symbol = symbolAt(outline, range.start);
@@ -103,12 +70,13 @@ json codeActions(const TLspDocument& document, const TByteRange& range,
         topic.references[static_cast<std::size_t>(symbol->index)];
     const json about =
         diagnosticsAbout(document, referenceRange(reference), diagnostics);
-    if (const auto meant = suggestion(outline, symbol->name)) {
-      json fix = {{"title", "Change to " + shownText(encoding, *meant)},
+    const auto meant = suggestions.find({reference.line, reference.open});
+    if (meant != suggestions.end()) {
+      json fix = {{"title", "Change to " + shownText(encoding, meant->second)},
                   {"kind", "quickfix"},
                   {"isPreferred", true},
                   {"edit", edit(document, targetRange(reference),
-                                encoding.toUtf8(*meant))}};
+                                encoding.toUtf8(meant->second))}};
       if (!about.empty()) fix["diagnostics"] = about;
       actions.push_back(fix);
     }

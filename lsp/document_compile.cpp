@@ -1,6 +1,7 @@
 #include "lsp/document_compile.h"
 
 #include "lsp/features.h"
+#include "translate/diagnostic_codes.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ TByteRange rangeAt(const TLspDocument& document, const TSourcePlace& place) {
   return {start, {start.line, std::max(length, start.column)}};
 }
 
-}  // namespace
-
-TDocumentCompile compileDocument(const TLspDocument& document,
-                                 TSymbolStyle form) {
+TCompileRequest requestFor(const TLspDocument& document, TSymbolStyle form) {
   TCompileRequest request;
   request.sourceName = pathOfUri(document.uri()).value_or(document.uri());
   request.sourceBytes = document.bytes();
@@ -41,12 +39,43 @@ TDocumentCompile compileDocument(const TLspDocument& document,
   request.symbolFileInMemory = true;
   request.symbolForm = form;
   request.diagnosticsForm = TDiagnosticsForm::gnu;
-  TCompileResult result = compileHelp(request);
+  return request;
+}
+
+}  // namespace
+
+TDocumentCompile compileDocument(const TLspDocument& document,
+                                 TSymbolStyle form) {
+  TCompileResult result = compileHelp(requestFor(document, form));
   TDocumentCompile compile;
   compile.status = result.status;
   compile.diagnostics = std::move(result.diagnostics);
   if (result.status == 0) compile.helpFile = std::move(result.helpFile);
   return compile;
+}
+
+TDocumentCompile checkDocument(const TLspDocument& document,
+                               TSymbolStyle form) {
+  TCompileRequest request = requestFor(document, form);
+  request.check = true;
+  TCompileResult result = checkHelp(request);
+  if (result.status == 0) {
+    TDocumentCompile compile = compileDocument(document, form);
+    compile.diagnostics = std::move(result.diagnostics);
+    return compile;
+  }
+  return {result.status, std::move(result.diagnostics), {}};
+}
+
+std::map<TBytePlace, std::string> suggestionsOf(
+    const std::vector<TDiagnostic>& diagnostics) {
+  std::map<TBytePlace, std::string> suggestions;
+  for (const TDiagnostic& diagnostic : diagnostics)
+    if (!diagnostic.suggestion.empty() && diagnostic.place.line > 0)
+      suggestions.emplace(
+          TBytePlace{diagnostic.place.line - 1, diagnostic.place.column - 1},
+          diagnostic.suggestion);
+  return suggestions;
 }
 
 json diagnosticsJson(const TLspDocument& document,
@@ -63,6 +92,7 @@ json diagnosticsJson(const TLspDocument& document,
         {"range", rangeJson(document, rangeAt(document, diagnostic.place))},
         {"severity", diagnostic.severity == TSeverity::error ? severityError
                                                              : severityWarning},
+        {"code", std::string(kindOf(diagnostic).code)},
         {"source", "koru"},
         {"message", shownText(encoding, diagnostic.text)}};
     json related = json::array();

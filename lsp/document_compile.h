@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,7 @@
 #include "lsp/protocol.h"
 #include "translate/compile_help.h"
 
-// One compile of an open source into memory, as koru compiles the file.
+// An open source compiled into memory, as koru compiles the file.
 struct TDocumentCompile {
   int status = 0;
   std::vector<TDiagnostic> diagnostics;
@@ -16,6 +17,14 @@ struct TDocumentCompile {
 
 TDocumentCompile compileDocument(const TLspDocument& document,
                                  TSymbolStyle form);
+// The source checked as koru --check does, every problem found, and
+// compiled when it has none.
+TDocumentCompile checkDocument(const TLspDocument& document, TSymbolStyle form);
+
+// The names the messages suggest, by the place of the reference each is
+// about.
+std::map<TBytePlace, std::string> suggestionsOf(
+    const std::vector<TDiagnostic>& diagnostics);
 
 // The compile's messages as the protocol's diagnostics, with the
 // document's own warning about its encoding first.

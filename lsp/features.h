@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,12 @@ json completionAt(const TLspDocument& document, TBytePlace place,
                   TCompiledHelp* help, const TSourceEncoding& encoding);
 json hoverAt(const TLspDocument& document, TBytePlace place,
              TCompiledHelp* help, const TSourceEncoding& encoding);
+// The suggestions are those of the last check, by the place of the
+// reference each is about.
 json codeActions(const TLspDocument& document, const TByteRange& range,
-                 const json& diagnostics, const TSourceEncoding& encoding);
+                 const json& diagnostics,
+                 const std::map<TBytePlace, std::string>& suggestions,
+                 const TSourceEncoding& encoding);
 
 // The legend of semanticTokens.
 json semanticTokensLegend();

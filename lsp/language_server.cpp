@@ -208,7 +208,7 @@ json TLanguageServer::request(const std::string& method, const json& params) {
     return codeActions(document, rangeOf(document, field(params, "range")),
                        context.contains("diagnostics") ? context["diagnostics"]
                                                        : json::array(),
-                       *encoding_);
+                       open->suggestions, *encoding_);
   }
   throw TProtocolError(rpcError::methodNotFound, "unknown method " + method);
 }
@@ -329,8 +329,9 @@ void TLanguageServer::keepHelp(TOpenDocument& open,
 
 void TLanguageServer::publish(TOpenDocument& open) {
   open.due.reset();
-  const TDocumentCompile compile = compileDocument(*open.document, form_);
+  const TDocumentCompile compile = checkDocument(*open.document, form_);
   if (compile.status == 0) keepHelp(open, compile.helpFile);
+  open.suggestions = suggestionsOf(compile.diagnostics);
   send_({{"jsonrpc", "2.0"},
          {"method", "textDocument/publishDiagnostics"},
          {"params",

@@ -49,6 +49,8 @@ class TLanguageServer {
     std::unique_ptr<TLspDocument> document;
     std::unique_ptr<TCompiledHelp> help;  // of the last good compile
     std::optional<TClock::time_point> due;
+    // What the last check suggests for references it found unresolved.
+    std::map<TBytePlace, std::string> suggestions;
   };
 
   json request(const std::string& method, const json& params);

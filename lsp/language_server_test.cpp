@@ -87,18 +87,21 @@ TEST(LanguageServer, RenameChangesTheHeaderAndEveryReference) {
   EXPECT_TRUE(signs.respond("textDocument/rename", params).contains("result"));
 }
 
-TEST(LanguageServer, DiagnosticsAsTheCompileGivesThem) {
+TEST(LanguageServer, DiagnosticsAsTheCheckGivesThem) {
   TTestClient client;
   client.start();
   client.open(".topic A\nText {B}\n.topic A\n");
+  // Every problem, past the first error.
   const json diagnostics = client.diagnostics();
-  ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(diagnostics[0]["message"], "Redefinition of A");
-  EXPECT_EQ(diagnostics[0]["severity"], 1);
-  EXPECT_EQ(diagnostics[0]["range"], rangeOf(2, 7, 8));
-  EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["location"]["range"],
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0]["message"], "Unresolved forward reference \"B\"");
+  EXPECT_EQ(diagnostics[1]["message"], "Redefinition of A");
+  EXPECT_EQ(diagnostics[1]["code"], "K101");
+  EXPECT_EQ(diagnostics[1]["severity"], 1);
+  EXPECT_EQ(diagnostics[1]["range"], rangeOf(2, 7, 8));
+  EXPECT_EQ(diagnostics[1]["relatedInformation"][0]["location"]["range"],
             rangeOf(0, 7, 8));
-  EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["message"],
+  EXPECT_EQ(diagnostics[1]["relatedInformation"][0]["message"],
             "first defined here");
   // A change waits for the debounce delay before it is compiled.
   client.edit(2, rangeOf(2, 7, 8), "C");
