@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "koru_version.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -17,6 +18,15 @@ const std::string fixtureDir = KORU_CHECK_FIXTURE_DIR;
 
 std::string fixture(const std::string& name) {
   return testkit::readFile(fixtureDir + "/" + name);
+}
+
+// The documents name the tool's version, which the fixtures leave out.
+std::string withoutVersion(std::string document) {
+  const std::string version = "\"version\": \"" + std::string(koruVersion);
+  for (std::size_t at = 0;
+       (at = document.find(version, at)) != std::string::npos;)
+    document.replace(at, version.size(), "\"version\": \"VERSION");
+  return document;
 }
 
 class CheckMode : public testing::Test {
@@ -48,7 +58,34 @@ TEST_F(CheckMode, ListsEveryProblemInEachForm) {
   EXPECT_EQ(gnu.exitCode, 1);
   EXPECT_EQ(gnu.out, "");
   EXPECT_EQ(gnu.err, fixture("edit.gnu"));
+  for (const char* form : {"json", "sarif"}) {
+    const testkit::RunResult document =
+        koru({"-n", "--diagnostics=" + std::string(form), "edit.txt"});
+    EXPECT_EQ(document.exitCode, 1) << form;
+    EXPECT_EQ(withoutVersion(document.out),
+              fixture("edit." + std::string(form)))
+        << form;
+    EXPECT_EQ(document.err, "") << form;
+  }
   expectNothingWritten();
+}
+
+// Texts are bytes: controls are escaped as in every message, and bytes that
+// are not UTF-8 are replaced, with the text's bytes in hex beside it.
+TEST_F(CheckMode, DocumentsHoldAnyBytesAsValidJson) {
+  testkit::writeFile(dir.file("bytes.txt"), ".topic A\n{B\xFF\x1B}\n");
+  const testkit::RunResult result =
+      koru({"-n", "--diagnostics=json", "bytes.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("\"message\": \"Unresolved forward reference "
+                            "\\\"B\xEF\xBF\xBD\\\\x1B\\\"\",\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\"messageHex\": \"556E7265736F6C76656420666F72"
+                            "7761726420726566657265"
+                            "6E6365202242FF1B22\""),
+            std::string::npos)
+      << result.out;
 }
 
 TEST_F(CheckMode, AsksNothingWritesNothingAndCountsInTheSummary) {

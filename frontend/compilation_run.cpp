@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "platform/process.h"
 #include "translate/compile_help.h"
 
 int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
@@ -23,8 +22,7 @@ int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
   const TCompileResult result = compileHelp(request);
   // The program's main ends on the libraries' errors as they say.
   if (result.ending) std::rethrow_exception(result.ending);
-  if (result.status != 0) exitProcess(result.status);
-  return 0;
+  return result.status;
 }
 
 namespace {
@@ -57,7 +55,9 @@ int runCheck(const TMessageStyle& style, TSymbolStyle symbolForm,
     summary += "; the check stopped at the error limit";
   summary += "\n";
   std::fflush(stdout);
-  std::fputs(summary.c_str(),
-             style.form == TDiagnosticsForm::classic ? stdout : stderr);
+  // The documents hold the counts.
+  if (writesLines(style.form))
+    std::fputs(summary.c_str(),
+               style.form == TDiagnosticsForm::classic ? stdout : stderr);
   return result.status;
 }

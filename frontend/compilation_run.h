@@ -6,8 +6,9 @@
 #include "translate/symbol_writer.h"
 
 // Compiles the source into the help file and the symbol file, printing each
-// message in the style as it comes. Returns the exit status of a complete
-// run (0); a run that fails ends the process with its status.
+// message in the style as it comes. Returns the exit status: 0 for a
+// complete run, 1 after an error; the libraries' ending errors (3, 211)
+// are thrown on.
 int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
                    const std::string& sourceName, const std::string& helpName,
                    const std::string& symbolName);

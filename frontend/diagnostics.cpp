@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "frontend/diagnostics_document.h"
 #include "util/control_escape.h"
 
 namespace {
@@ -61,6 +62,15 @@ std::string formatDiagnostic(const TMessageStyle& style,
 }
 
 void printDiagnostic(const TMessageStyle& style, const TDiagnostic& message) {
+  if (!writesLines(style.form)) {
+    if (style.gathered != nullptr) {
+      style.gathered->push_back(message);
+      return;
+    }
+    const std::string document = diagnosticsDocument(style, {message});
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    return;
+  }
   const std::string lines = formatDiagnostic(style, message);
   if (style.form == TDiagnosticsForm::classic) {
     std::fwrite(lines.data(), 1, lines.size(), stdout);
@@ -69,4 +79,11 @@ void printDiagnostic(const TMessageStyle& style, const TDiagnostic& message) {
   // The banner on standard output comes first on a shared terminal.
   std::fflush(stdout);
   std::fwrite(lines.data(), 1, lines.size(), stderr);
+}
+
+void printGathered(const TMessageStyle& style) {
+  if (writesLines(style.form) || style.gathered == nullptr) return;
+  const std::string document = diagnosticsDocument(style, *style.gathered);
+  std::fwrite(document.data(), 1, document.size(), stdout);
+  style.gathered->clear();
 }

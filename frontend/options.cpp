@@ -24,6 +24,7 @@ const char optionsText[] =
     "(default)\n"
     "                           gnu: SOURCE:LINE:COLUMN: messages on standard "
     "error\n"
+    "                           json, sarif: one document on standard output\n"
     "     --                    End of the options, so that a file name may "
     "begin with -\n";
 
@@ -49,7 +50,10 @@ Form formNamed(const std::string& value, const TFormName<Form> (&names)[n],
 constexpr TFormName<TSymbolStyle> symbolForms[] = {
     {"const", TSymbolStyle::constList}, {"c", TSymbolStyle::cHeader}};
 constexpr TFormName<TDiagnosticsForm> diagnosticsForms[] = {
-    {"classic", TDiagnosticsForm::classic}, {"gnu", TDiagnosticsForm::gnu}};
+    {"classic", TDiagnosticsForm::classic},
+    {"gnu", TDiagnosticsForm::gnu},
+    {"json", TDiagnosticsForm::json},
+    {"sarif", TDiagnosticsForm::sarif}};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/compilation_run.h"
 #include "frontend/diagnostics.h"
@@ -37,6 +38,7 @@ constexpr char symbolExtension[] = ".H";
                                 const TMessageStyle& style) {
   if (!options.error.empty()) {
     printDiagnostic(style, {TSeverity::error, options.error, placeless(), {}});
+    printGathered(style);
     std::fputs(usageText, stdout);
     exitProcess(1);
   }
@@ -72,7 +74,9 @@ int runProgram(int argc, char** argv, TMessageStyle& style) {
     std::printf("koru %s\n", koruVersion);
     exitProcess(0);
   }
-  if (!options.quiet) std::fputs(banner, stdout);
+  // A document on standard output is all that goes there.
+  if (!options.quiet && writesLines(options.diagnostics))
+    std::fputs(banner, stdout);
   if (options.help || !options.error.empty()) settleOptions(options, style);
   const int names = argc - options.firstName;
   char** name = argv + options.firstName;
@@ -114,10 +118,15 @@ int runProgram(int argc, char** argv, TMessageStyle& style) {
 
 int koruMain(int argc, char** argv) {
   TMessageStyle style;
+  std::vector<TDiagnostic> gathered;
+  style.gathered = &gathered;
   try {
-    return runProgram(argc, argv, style);
+    const int status = runProgram(argc, argv, style);
+    printGathered(style);
+    return status;
   } catch (const TCompileStop& stop) {
     printDiagnostic(style, stop.message);
+    printGathered(style);
     exitProcess(stop.status);
   }
 }

@@ -16,10 +16,12 @@ extern thread_local std::string helpFileName;
 // back, which is what the classic form shows.
 extern thread_local constinit std::int32_t lineNumber;
 
-// How messages are written: the classic form on standard output, or the
-// form editors parse ("SOURCE:LINE:COLUMN: error: TEXT") on standard error.
-// The gnu form also keeps the places its notes point at.
-enum class TDiagnosticsForm { classic, gnu };
+// How messages are written: the classic form on standard output, the
+// form editors parse ("SOURCE:LINE:COLUMN: error: TEXT") on standard error,
+// or one JSON document of them all (koru's own, or SARIF 2.1.0) on
+// standard output. The forms but the classic also keep the places their
+// notes point at.
+enum class TDiagnosticsForm { classic, gnu, json, sarif };
 
 // A place in the source that a message points at.
 struct TSourcePlace {

@@ -78,7 +78,7 @@ _koru() {
   if [ "$names" -lt 0 ]; then
     case $cur in
       --symbol-form=*) _koru_values "$cur" "const c"; return ;;
-      --diagnostics=*) _koru_values "$cur" "classic gnu"; return ;;
+      --diagnostics=*) _koru_values "$cur" "classic gnu json sarif"; return ;;
       -*)
         _koru_reply "-h --help --version -f --force -q --quiet -n --check
                      --error-limit= --symbol-form= --diagnostics= --" "$cur"
