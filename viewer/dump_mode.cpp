@@ -19,6 +19,7 @@
 
 #include "viewer/dump_mode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -43,25 +44,42 @@ std::string hexOf(std::string_view bytes) {
   return hex;
 }
 
-// The text of a link: the bytes it covers, when they lie in the text.
-std::string linkText(const THelpTopic& topic, std::int64_t position, int span) {
-  std::string text;
-  std::int64_t base = 0;
-  const std::int64_t from = position - 1;
-  const std::int64_t to = from + span;
-  for (const THelpParagraph* para = topic.firstPara; para && base < to;
-       para = para->nextPara) {
-    const std::int64_t end = base + para->textLen;
-    if (end > from) {
+// Where each paragraph of a topic begins in its text, so that the text of
+// each link is found without walking the paragraphs before it.
+struct TParagraphStarts {
+  explicit TParagraphStarts(const THelpTopic& topic) {
+    std::int64_t base = 0;
+    for (const THelpParagraph* para = topic.firstPara; para;
+         para = para->nextPara) {
+      paragraphs.push_back(para);
+      starts.push_back(base);
+      base += para->textLen;
+    }
+  }
+
+  // The text of a link: the bytes it covers, when they lie in the text.
+  std::string linkText(std::int64_t position, int span) const {
+    std::string text;
+    const std::int64_t from = position - 1;
+    const std::int64_t to = from + span;
+    auto at = std::upper_bound(starts.begin(), starts.end(), from);
+    if (at != starts.begin()) --at;
+    for (auto i = static_cast<std::size_t>(at - starts.begin());
+         i < paragraphs.size() && starts[i] < to; ++i) {
+      const std::int64_t base = starts[i];
+      const std::int64_t end = base + paragraphs[i]->textLen;
+      if (end <= from) continue;
       const std::int64_t a = std::max(from, base) - base;
       const std::int64_t b = std::min(to, end) - base;
-      text.append(para->text().substr(static_cast<size_t>(a),
-                                      static_cast<size_t>(b - a)));
+      text.append(paragraphs[i]->text().substr(static_cast<size_t>(a),
+                                               static_cast<size_t>(b - a)));
     }
-    base = end;
+    return text;
   }
-  return text;
-}
+
+  std::vector<const THelpParagraph*> paragraphs;
+  std::vector<std::int64_t> starts;
+};
 
 // Where the run of printable ASCII that needs no quoting, and is itself in
 // every encoding, ends from `at`.
@@ -248,13 +266,17 @@ class TDumper {
                std::to_string(para->textLen) +
                " bytes: " + quoted(para->text(), view.decoder(), false) + "\n";
       }
+      // Written as it goes, so that a large topic is never held as text.
+      write(out);
+      out.clear();
     }
     if (asJson) out += "],\n   \"links\": [";
     const std::vector<std::int64_t> positions = linkPositions(t);
+    const TParagraphStarts starts(t);
     for (int i = 0; i < t.linkCount; ++i) {
       const THelpLink& link = t.links[static_cast<size_t>(i)];
       const std::int64_t position = positions[static_cast<size_t>(i)];
-      const std::string text = linkText(t, position, link.span);
+      const std::string text = starts.linkText(position, link.span);
       if (asJson) {
         out += std::string(i > 0 ? ",\n    " : "\n    ") +
                "{\"target\": " + std::to_string(link.target) +
@@ -274,6 +296,8 @@ class TDumper {
         out += ", span " + std::to_string(link.span) + ": " +
                quoted(text, view.decoder(), true) + "\n";
       }
+      write(out);
+      out.clear();
     }
     if (asJson) out += "]}";
     write(out);
