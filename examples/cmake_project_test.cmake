@@ -1,6 +1,8 @@
 # Builds a copy of the example project against the koru just built, runs its
 # program, then changes the help source and builds again: the help is
-# compiled afresh and nothing else needs asking.
+# compiled afresh and nothing else needs asking. A mistake in the source
+# then fails the build with a message at its line of the source, leaves the
+# header as it was, and the check target lists it.
 #   cmake -DEXAMPLE=<dir> -DWORK=<dir> -DKORU=<koru> -DMODULES=<dir>
 #         -DGENERATOR=<generator> -DCOMPILER=<c++> -P cmake_project_test.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -31,4 +33,21 @@ run(${CMAKE_COMMAND} --build ${WORK}/build)
 file(READ ${WORK}/build/editor_help/editor.h header)
 if(NOT header MATCHES "hcPrinting += 3")
   message(FATAL_ERROR "the header was not compiled again:\n${header}")
+endif()
+
+# A failed build points at the source and leaves the header it had.
+file(APPEND ${WORK}/src/editor.txt "\n.topicX\n")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(status EQUAL 0 OR NOT "${out}${err}" MATCHES "editor.txt:[0-9]+:2: error: TOPIC expected")
+  message(FATAL_ERROR "the failed build said (${status}):\n${out}${err}")
+endif()
+file(READ ${WORK}/build/editor_help/editor.h failed_header)
+if(NOT failed_header STREQUAL header)
+  message(FATAL_ERROR "the failed build changed the header:\n${failed_header}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build --target editor_help_check
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(status EQUAL 0 OR NOT "${out}${err}" MATCHES "1 error, 0 warnings")
+  message(FATAL_ERROR "the check target said (${status}):\n${out}${err}")
 endif()
