@@ -169,6 +169,9 @@ int runAndSignalWhen(const std::string& program,
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    // On a busy machine the watching parent must get its turns before the
+    // run ends, or the moment to signal it is missed.
+    setpriority(PRIO_PROCESS, 0, 19);
     execIn(program, args, workDir);
   }
   bool sent = false;
