@@ -45,7 +45,8 @@ int runHtml(const TViewOptions& options) {
        options.lang,
        options.force,
        {options.helpFile, symbolFile},
-       options.maxPages});
+       options.maxPages,
+       {}});
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "koru-view: %s\n",
                  escapeControls(warning, TStrayC1::escaped).c_str());

@@ -10,6 +10,7 @@
 
 #include "helpfile/help_format.h"
 #include "util/divide_path.h"
+#include "viewer/html_live.h"
 #include "viewer/html_names.h"
 #include "viewer/html_pages.h"
 #include "viewer/html_search_index.h"
@@ -52,7 +53,8 @@ class TSiteWriter {
         search_([this](std::string_view piece) { writeSearchPiece(piece); }),
         folder_(request.outDir, request.force, request.inputs),
         pageOfContext_(reader.index().size(), noPage),
-        maxUnreachedPages_(request.maxUnreachedPages) {
+        maxUnreachedPages_(request.maxUnreachedPages),
+        liveStamp_(request.liveStamp) {
     // Command lines and file names are taken to be UTF-8.
     title_ = TTextDecoder().toUtf8(
         request.title.empty() ? defaultTitle(reader.path()) : request.title);
@@ -101,6 +103,8 @@ class TSiteWriter {
   const THtmlPageLink& linkOf(std::uint32_t page) const;
   THtmlLink referenceOf(const THelpLink& link, std::int64_t position) const;
   void writeContents();
+  // The page with the live preview's script, in that mode.
+  std::string& withLiveScript(std::string& page) const;
 
   THelpReader& reader_;
   const THelpTitles& titles_;
@@ -121,6 +125,7 @@ class TSiteWriter {
   // Past this many topics that no index entry reaches, they are listed on
   // one page instead of a page each.
   long maxUnreachedPages_;
+  std::string liveStamp_;
   long unreached_ = 0;
   bool listUnreached_ = false;
   std::unordered_set<std::int32_t> reached_;  // records the index leads to
@@ -299,7 +304,7 @@ void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
                        linkOf(previous), linkOf(next));
   page_ += body;
   appendTopicPageEnd(page_);
-  folder_.writeFile(pages_[page].link.file, page_);
+  folder_.writeFile(pages_[page].link.file, withLiveScript(page_));
   pages_[page].written = true;
   search_.addPage(pages_[page].link.file, pages_[page].link.title,
                   searchLines(topic));
@@ -416,9 +421,22 @@ void TSiteWriter::writeContents() {
     std::string detail = page.title == name ? std::string() : page.title;
     names.push_back({page.file, std::move(name), std::move(detail)});
   }
-  folder_.writeFile("index.html", contentsPage(lang_, title_, contents, names));
+  std::string contentsHtml = contentsPage(lang_, title_, contents, names);
+  folder_.writeFile("index.html", withLiveScript(contentsHtml));
   folder_.writeFile("style.css", htmlStylesheet());
   folder_.writeFile("search.js", htmlSearchScript());
+  if (!liveStamp_.empty()) {
+    folder_.writeFile("live.js", htmlLiveScript());
+    folder_.writeFile("reload.js", htmlReloadStamp(liveStamp_));
+  }
+}
+
+std::string& TSiteWriter::withLiveScript(std::string& page) const {
+  if (liveStamp_.empty()) return page;
+  const std::size_t end = page.rfind("</body>");
+  if (end != std::string::npos)
+    page.insert(end, "<script src=\"live.js\"></script>\n");
+  return page;
 }
 
 std::vector<std::string> TSiteWriter::write() {

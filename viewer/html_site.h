@@ -20,6 +20,10 @@ struct THtmlSiteRequest {
   // Past this many topics that no index entry reaches, those are listed on
   // one page instead of a page each.
   long maxUnreachedPages = 1000;
+  // Not empty for a live preview: the pages then also run "live.js", which
+  // reads "reload.js" every second and reloads the page once the stamp it
+  // holds is another than this one.
+  std::string liveStamp;
 };
 
 // Writes the help file as a static site: one page per topic record in file

@@ -80,18 +80,24 @@ TTopicAddress startAddress(TViewSession& session, const TViewOptions& options,
 
 }  // namespace
 
-int runInteractive(TViewSession& session, const TViewOptions& options) {
-  THelpViewSource source(session.reader(), session.symbols(), session.titles(),
-                         session.decoder());
-  const TTopicAddress start = startAddress(session, options, source);
+int runOnTerminal(const TViewOptions& options,
+                  const std::function<int(bool colour)>& browse) {
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw TUsageError("the viewer needs a terminal (--print writes the text)");
   }
   std::setlocale(LC_ALL, "");
-  const int status = browse(source, start, wantsColour(options.color));
+  const int status = browse(wantsColour(options.color));
   if (const int signal = TCursesScreen::endingSignal(); signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
   return status;
+}
+
+int runInteractive(TViewSession& session, const TViewOptions& options) {
+  THelpViewSource source(session.reader(), session.symbols(), session.titles(),
+                         session.decoder());
+  const TTopicAddress start = startAddress(session, options, source);
+  return runOnTerminal(
+      options, [&](bool colour) { return browse(source, start, colour); });
 }

@@ -178,6 +178,23 @@ void TViewer::show(const TPlace& place) {
   scrollTo(place.top);
 }
 
+void TViewer::sourceChanged(const TTopicAddress& address) {
+  // Offsets change with the text; contexts stay.
+  std::erase_if(history_,
+                [](const TPlace& place) { return place.address.context < 0; });
+  for (TPlace& place : history_) place.address = {place.address.context};
+  names_.clear();
+  shown_.clear();
+  namesLoaded_ = false;
+  if (mode_ == TMode::index) mode_ = TMode::reading;
+  const bool same =
+      address.context >= 0 && address.context == topic_.address.context;
+  rows_.reset();
+  topic_.blocks.reset();
+  linkRow_.clear();
+  show({address, same ? top_ : 0, same ? selected_ : -1});
+}
+
 void TViewer::goTo(const TTopicAddress& address) {
   const TPlace here{topic_.address, top_, selected_};
   open({address, 0, -1});
@@ -908,6 +925,7 @@ void TViewer::drawStatus(TFrame& frame) const {
   // A message goes first, so that a narrow screen still shows it.
   std::u32string about;
   if (!message_.empty()) about = message_ + U"  ";
+  if (!notice_.empty()) about += notice_ + U"  ";
   std::u32string position;
   if (mode_ == TMode::index) {
     about += number(indexCursor_ + 1) + U"/" +

@@ -54,6 +54,15 @@ class TViewer {
   TFrame frame() const;
   // Shows a problem in the status line until the next key.
   void report(std::u32string message) { message_ = std::move(message); }
+  // Shows a note in the status line, before the topic, until it is set
+  // again (empty for none).
+  void setNotice(std::u32string notice) { notice_ = std::move(notice); }
+  // Takes the source as changed under the viewer (a recompile): opens the
+  // topic at the address again, where the reader was in it when it is the
+  // same topic. The history keeps the places it can find again.
+  void sourceChanged(const TTopicAddress& address);
+  // Whether keys go to the text rather than a prompt or a list.
+  bool reading() const { return mode_ == TMode::reading; }
 
   // For tests and the status line.
   const TViewTopic& topic() const { return topic_; }
@@ -140,6 +149,7 @@ class TViewer {
   std::vector<std::u32string> searches_;  // earlier patterns, oldest first
   std::size_t recalled_ = 0;  // the pattern Up and Down show in the prompt
   std::u32string message_;    // shown in the status line until the next key
+  std::u32string notice_;     // shown in the status line until set again
   std::vector<TTopicName> names_;
   bool namesLoaded_ = false;
   std::vector<int> shown_;  // the entries of names_ that the filter lets by

@@ -15,6 +15,7 @@
 #include "viewer/names_mode.h"
 #include "viewer/print_mode.h"
 #include "viewer/view_session.h"
+#include "viewer/watch_mode.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void say(const std::string& text) {
 }
 
 int runMode(const TViewOptions& options) {
+  if (options.watch) {
+    return options.mode == TViewMode::html ? runHtmlWatch(options)
+                                           : runWatch(options);
+  }
   if (options.mode == TViewMode::check) return runCheck(options);
   if (options.mode == TViewMode::html) return runHtml(options);
   TViewSession session(options);

@@ -62,14 +62,26 @@ void releaseEndingSignals() {
   sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
-// Waits until standard input can be read or a signal arrives; false when
-// the terminal has gone.
-bool waitForInput() {
+// The descriptor that also ends a wait for input, or -1.
+int wakeDescriptor = -1;
+
+enum class TWaitEnd { input, gone, woken };
+
+// Waits until standard input can be read, a signal arrives or the wake
+// descriptor can be read.
+TWaitEnd waitForInput() {
   sigset_t waiting = previousMask;
   for (int signal : endingSignals) sigdelset(&waiting, signal);
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (ppoll(&input, 1, nullptr, &waiting) < 0) return true;  // a signal
-  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  pollfd inputs[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+  const nfds_t count = wakeDescriptor >= 0 ? 2 : 1;
+  if (ppoll(inputs, count, nullptr, &waiting) < 0) {
+    return TWaitEnd::input;  // a signal
+  }
+  if ((inputs[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return TWaitEnd::gone;
+  }
+  if (inputs[0].revents == 0 && inputs[1].revents != 0) return TWaitEnd::woken;
+  return TWaitEnd::input;
 }
 
 attr_t attributesOf(TStyle style) {
@@ -259,6 +271,7 @@ TCursesScreen::TCursesScreen(bool colour) {
 }
 
 TCursesScreen::~TCursesScreen() {
+  wakeDescriptor = -1;
   restoreTerminal();
   releaseEndingSignals();
 }
@@ -298,7 +311,9 @@ TInput TCursesScreen::read() {
     const int kind = get_wch(&ch);
     nodelay(stdscr, FALSE);
     if (kind == ERR) {
-      if (!waitForInput()) {
+      const TWaitEnd end = waitForInput();
+      if (end == TWaitEnd::woken) return {TKey::wake};
+      if (end == TWaitEnd::gone) {
         // The terminal is gone: end as a hang-up would, whatever the viewer
         // is showing, instead of reading the end of input over and over.
         caughtSignal = SIGHUP;
@@ -313,6 +328,10 @@ TInput TCursesScreen::read() {
     }
     return characterInput(ch);
   }
+}
+
+void TCursesScreen::wakeOn(int descriptor) {
+  wakeDescriptor = descriptor;
 }
 
 int TCursesScreen::endingSignal() {

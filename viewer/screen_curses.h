@@ -28,6 +28,9 @@ class TCursesScreen {
   // Waits for the next key. A lone Esc is given after a short delay, an
   // escape sequence the viewer does not know as TKey::none.
   TInput read();
+  // From now on read() also ends its wait, with TKey::wake, when the
+  // descriptor can be read (-1 for none).
+  void wakeOn(int descriptor);
 
   // The ending signal that arrived, or 0.
   static int endingSignal();

@@ -27,6 +27,7 @@ enum class TKey {
   wheelUp,
   wheelDown,
   resize,
+  wake,  // the descriptor the screen was told to wake on can be read
 };
 
 struct TInput {

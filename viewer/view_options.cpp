@@ -33,6 +33,19 @@ bool isLanguageTag(const std::string& tag) {
   });
 }
 
+// --watch takes a source for the viewer or the web export, and the names
+// come from its compile.
+void checkWatch(const TViewOptions& options,
+                const std::vector<std::string>& names) {
+  if (options.mode != TViewMode::interactive && options.mode != TViewMode::html)
+    throw TUsageError("--watch is for the viewer and --html");
+  if (!options.symbolFile.empty())
+    throw TUsageError("--watch takes its names from the source");
+  if (names.empty()) throw TUsageError("no help source named");
+  if (options.mode == TViewMode::html && names.size() > 1)
+    throw TUsageError("--html --watch takes one source");
+}
+
 void checkCombination(TViewOptions& options, std::vector<std::string>& names,
                       bool widthGiven, bool titleGiven, bool maxPagesGiven,
                       bool langGiven) {
@@ -48,6 +61,7 @@ void checkCombination(TViewOptions& options, std::vector<std::string>& names,
   if (options.mode == TViewMode::help || options.mode == TViewMode::version) {
     return;
   }
+  if (options.watch) checkWatch(options, names);
   if (names.empty()) throw TUsageError("no help file named");
   options.helpFile = names.front();
   names.erase(names.begin());
@@ -157,6 +171,7 @@ TViewOptions parseViewOptions(const std::vector<std::string>& args) {
     options.symbolFile = file;
   });
   line.value('\0', "encoding", options.encoding);
+  line.flag('\0', "watch", options.watch);
   std::vector<std::string> names;
   try {
     names = line.parse(args);
@@ -185,6 +200,7 @@ std::string viewUsage() {
          "       koru-view --html OUTDIR [--title TEXT] [--lang TAG] "
          "[--force]\n"
          "                 [--max-pages N] FILE.HLP [FILE.H]\n"
+         "       koru-view --watch [--html OUTDIR] SOURCE [TOPIC]\n"
          "\n"
          "Shows, prints, dumps or checks a help file compiled by koru. A "
          "TOPIC is a\n"
@@ -231,6 +247,9 @@ std::string viewUsage() {
          "or a\n"
          "                   code page such as cp437, cp850, cp1252, "
          "iso-8859-1\n"
+         "  --watch          (the viewer, --html) compile the help source "
+         "SOURCE and\n"
+         "                   show it, again whenever it is saved\n"
          "  --               end of the options, which may stand before and "
          "after\n"
          "                   the file names\n"

@@ -37,6 +37,7 @@ struct TViewOptions {
   bool force = false;               // --force
   TColorChoice color = TColorChoice::automatic;  // --color
   long maxPages = 1000;                          // --max-pages
+  bool watch = false;  // --watch: helpFile is a source to compile
 };
 
 // A command line koru-view cannot run; the message says why.

@@ -2,8 +2,6 @@
 
 #include "platform/file_system.h"
 
-namespace {
-
 TTextDecoder decoderFor(const std::string& encoding) {
   try {
     return TTextDecoder(encoding);
@@ -11,8 +9,6 @@ TTextDecoder decoderFor(const std::string& encoding) {
     throw TUsageError(e.what());
   }
 }
-
-}  // namespace
 
 TContextsByPosition contextsByPosition(const THelpReader& reader) {
   TContextsByPosition contexts;

@@ -11,6 +11,9 @@
 #include "helpfile/topic_titles.h"
 #include "viewer/view_options.h"
 
+// The decoder of --encoding; throws TUsageError for an unknown encoding.
+TTextDecoder decoderFor(const std::string& encoding);
+
 // What every mode of koru-view works with: the open help file, the symbol
 // file that gives its topics names, and the decoder of its text.
 class TViewSession {

@@ -137,7 +137,8 @@ _koru_view() {
     if [[ $cur == -* ]]; then
       _koru_reply "--print --dump --check --html --title --lang --color --force
                    --max-pages -h --help --version --json --strict --plain
-                   --all --width -c --context --symbols --encoding --" "$cur"
+                   --all --width -c --context --symbols --encoding --watch
+                   --" "$cur"
       return
     fi
   fi

@@ -91,6 +91,7 @@ complete -c koru-view -l width -x -d 'The width to lay out at'
 complete -c koru-view -s c -l context -x -d 'The topic of a context number'
 complete -c koru-view -l symbols -x -a '(__koru_suffix h)' -d 'The symbol file to take names from'
 complete -c koru-view -l encoding -x -a 'utf-8 cp437 cp850 cp852 cp866 cp1250 cp1251 cp1252 iso-8859-1 iso-8859-2 iso-8859-15 koi8-r' -d 'How text bytes are shown'
+complete -c koru-view -l watch -d 'Compile a help source and show it again whenever it is saved'
 complete -c koru-view -a "(__koru_files_at 0 hlp $view_valued)"
 complete -c koru-view -n '__fish_seen_argument -l check -l html' -a "(__koru_files_at 1 h $view_valued)"
 complete -c koru-view -n 'not __fish_seen_argument -l check -l html' -a '(__koru_view_topics)'
