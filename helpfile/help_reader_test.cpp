@@ -84,6 +84,19 @@ TEST(HelpLayout, AgreesWithTheTopicsOwnLayout) {
       for (int n = 1; n <= topic->lineTotal(); ++n)
         expected.push_back(topic->lineAt(n));
       ASSERT_EQ(textsOf(layout), expected) << "round " << round;
+      // Paragraph by paragraph, the cursor gives the same lines.
+      std::vector<THelpLine> alone;
+      std::int64_t base = 0;
+      for (const THelpParagraph* p = topic->firstPara; p; p = p->nextPara) {
+        THelpLineCursor cursor(*p, base, width);
+        for (THelpLine line; cursor.next(line);) alone.push_back(line);
+        base += p->textLen;
+      }
+      ASSERT_EQ(alone.size(), layout.lines().size()) << "round " << round;
+      for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i].text, layout.lines()[i].text) << "round " << round;
+        EXPECT_EQ(alone[i].position, layout.lines()[i].position);
+      }
       for (const THelpReference& ref : layout.references()) {
         const THelpLinkPlace place = topic->locateLink(ref.index);
         EXPECT_EQ(ref.line, place.line) << "round " << round;
