@@ -11,10 +11,10 @@
 
 #include "helpfile/help_reader.h"
 #include "helpfile/symbol_file.h"
+#include "helpfile/text_decoder.h"
 #include "helpfile/topic_titles.h"
 #include "viewer/interactive_source.h"
 #include "viewer/interactive_viewer.h"
-#include "viewer/text_decoder.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -51,6 +51,12 @@ TEST(FuzzReplay, CompilerEndsCleanlyOnEveryInput) {
   replay("compile", COMPILE_FUZZ, {0, 1});
 }
 
+// The language server answers every request once, whatever the messages
+// and the edits.
+TEST(FuzzReplay, TheLanguageServerAnswersEveryRequestOnce) {
+  replay("lsp", LSP_FUZZ, {0});
+}
+
 // A help file reads back (0) or is found damaged (3).
 TEST(FuzzReplay, ReaderEndsCleanlyOnEveryInput) {
   replay("read", READ_FUZZ, {0, 3});

@@ -112,8 +112,9 @@ void TLanguageServer::handle(const json& message) {
     return;
   }
   const std::string method = message["method"].get<std::string>();
-  const json params =
-      message.contains("params") ? message["params"] : json::object();
+  static const json noParams = json::object();
+  const json& params =
+      message.contains("params") ? message["params"] : noParams;
   if (!hasId) {
     if (message.contains("id")) {
       send_(errorResponse(nullptr, rpcError::invalidRequest,

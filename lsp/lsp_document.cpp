@@ -100,7 +100,10 @@ void TLspDocument::change(int version, std::string text) {
 void TLspDocument::rebuild(const TSourceEncoding& encoding) {
   encoding_ = &encoding;
   warning_.clear();
-  if (!encoding.encode(text_, bytes_)) {
+  textIsBytes_ = encoding.keepsAsItIs(text_);
+  if (textIsBytes_) {
+    bytes_ = std::string();
+  } else if (!encoding.encode(text_, bytes_)) {
     std::optional<std::string> disk;
     if (!modified_)
       if (const auto path = pathOfUri(uri_)) disk = readWhole(*path);
@@ -118,15 +121,16 @@ void TLspDocument::rebuild(const TSourceEncoding& encoding) {
     }
   }
   lineStarts_.assign(1, 0);
-  for (std::size_t at = bytes_.find('\n'); at != std::string::npos;
-       at = bytes_.find('\n', at + 1))
+  const std::string& bytes = this->bytes();
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos;
+       at = bytes.find('\n', at + 1))
     lineStarts_.push_back(at + 1);
-  outline_ = outlineSource(bytes_);
+  outline_ = outlineSource(bytes);
 }
 
 std::string_view TLspDocument::line(int line) const {
   if (line < 0 || line >= lineCount()) return {};
-  return lineAt(bytes_, lineStarts_[static_cast<std::size_t>(line)]);
+  return lineAt(bytes(), lineStarts_[static_cast<std::size_t>(line)]);
 }
 
 TLspPosition TLspDocument::toLsp(TBytePlace place) const {

@@ -42,7 +42,7 @@ class TLspDocument {
   int version() const { return version_; }
   const std::string& text() const { return text_; }
   // What the compiler reads and the outline is of.
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return textIsBytes_ ? text_ : bytes_; }
   const TSourceOutline& outline() const { return outline_; }
   // Set when the bytes are not the editor's text in the encoding: a file
   // the encoding cannot read, compiled from disk, or a text with
@@ -69,6 +69,8 @@ class TLspDocument {
   int version_ = 0;
   std::string text_;
   bool modified_ = false;
+  // For a text that is its own bytes (UTF-8), they are not kept twice.
+  bool textIsBytes_ = false;
   std::string bytes_;
   std::string warning_;
   std::vector<std::size_t> lineStarts_;

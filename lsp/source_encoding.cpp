@@ -10,6 +10,17 @@ TSourceEncoding::TSourceEncoding(std::string_view name) : decoder_(name) {
   }
 }
 
+bool TSourceEncoding::keepsAsItIs(std::string_view text) const {
+  if (decoder_.codePage() != nullptr) return false;
+  for (std::size_t at = 0; at < text.size();) {
+    const TUtf8Sequence sequence = utf8SequenceAt(text, at);
+    if (sequence.length == 0 || sequence.character == TTextDecoder::replacement)
+      return false;
+    at += sequence.length;
+  }
+  return true;
+}
+
 bool TSourceEncoding::encode(std::string_view text, std::string& bytes) const {
   bool whole = true;
   bytes.clear();

@@ -23,6 +23,8 @@ class TSourceEncoding {
   // it (it becomes "?"), or the text holds U+FFFD, which stands for bytes
   // an editor could not read.
   bool encode(std::string_view text, std::string& bytes) const;
+  // Whether the text is its own bytes: UTF-8 without U+FFFD, in UTF-8.
+  bool keepsAsItIs(std::string_view text) const;
   // The bytes as UTF-8, a byte that is no character being U+FFFD.
   std::string toUtf8(std::string_view bytes) const {
     return decoder_.toUtf8(bytes);

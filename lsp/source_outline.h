@@ -56,7 +56,7 @@ struct TOutlineTopic {
 struct TOutlineFault {
   int line = 0;
   int column = 0;
-  std::string text;
+  std::string_view text;  // one of the compiler's messages
 };
 
 // Where a name or reference is, by topic and index in it.
