@@ -27,7 +27,8 @@ class TInput {
   bool done() const { return at_ >= bytes_.size(); }
   int byte() { return done() ? 0 : static_cast<unsigned char>(bytes_[at_++]); }
   std::string take(std::size_t n) {
-    const std::string piece = bytes_.substr(at_ < bytes_.size() ? at_ : bytes_.size(), n);
+    const std::string piece =
+        bytes_.substr(at_ < bytes_.size() ? at_ : bytes_.size(), n);
     at_ += piece.size();
     return piece;
   }
@@ -39,12 +40,18 @@ class TInput {
 };
 
 const char* const methods[] = {
-    "textDocument/definition",   "textDocument/references",
-    "textDocument/documentHighlight", "textDocument/prepareRename",
-    "textDocument/rename",       "textDocument/documentSymbol",
-    "textDocument/foldingRange", "textDocument/semanticTokens/full",
-    "textDocument/inlayHint",    "textDocument/completion",
-    "textDocument/hover",        "textDocument/codeAction",
+    "textDocument/definition",
+    "textDocument/references",
+    "textDocument/documentHighlight",
+    "textDocument/prepareRename",
+    "textDocument/rename",
+    "textDocument/documentSymbol",
+    "textDocument/foldingRange",
+    "textDocument/semanticTokens/full",
+    "textDocument/inlayHint",
+    "textDocument/completion",
+    "textDocument/hover",
+    "textDocument/codeAction",
     "workspace/symbol",
 };
 
@@ -63,13 +70,17 @@ void script(TLanguageServer& server, TInput& input, int& id) {
                          {"symbolForm", settings & 2 ? "c" : "list"}}}}}};
   if (settings & 4)
     initialize["capabilities"]["general"]["positionEncodings"] = {"utf-8"};
-  server.handle({{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "initialize"},
+  server.handle({{"jsonrpc", "2.0"},
+                 {"id", ++id},
+                 {"method", "initialize"},
                  {"params", initialize}});
   const std::size_t length = static_cast<std::size_t>(input.byte()) * 16;
-  server.handle({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didOpen"},
-                 {"params", {{"textDocument",
-                              {{"uri", uri}, {"version", 1}, {"text", input.take(length)}}}}}});
+  server.handle(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didOpen"},
+       {"params",
+        {{"textDocument",
+          {{"uri", uri}, {"version", 1}, {"text", input.take(length)}}}}}});
   int version = 1;
   while (!input.done()) {
     const int op = input.byte();
@@ -78,16 +89,19 @@ void script(TLanguageServer& server, TInput& input, int& id) {
       const json start = position(input);
       const json end = position(input);
       const std::string text = input.take(static_cast<std::size_t>(op % 8));
-      server.handle({{"jsonrpc", "2.0"},
-                     {"method", "textDocument/didChange"},
-                     {"params", {{"textDocument", document},
-                                 {"contentChanges",
-                                  json::array({{{"range", {{"start", start}, {"end", end}}},
-                                                {"text", text}}})}}}});
+      server.handle(
+          {{"jsonrpc", "2.0"},
+           {"method", "textDocument/didChange"},
+           {"params",
+            {{"textDocument", document},
+             {"contentChanges",
+              json::array({{{"range", {{"start", start}, {"end", end}}},
+                            {"text", text}}})}}}});
     } else if (op < 72) {
       server.publishDue(TLanguageServer::TClock::now() + std::chrono::hours(1));
     } else {
-      const char* method = methods[static_cast<std::size_t>(op) % std::size(methods)];
+      const char* method =
+          methods[static_cast<std::size_t>(op) % std::size(methods)];
       json params = {{"textDocument", {{"uri", uri}}},
                      {"position", position(input)},
                      {"query", input.take(1)},
@@ -95,7 +109,9 @@ void script(TLanguageServer& server, TInput& input, int& id) {
       params["range"] = {{"start", position(input)}, {"end", position(input)}};
       params["context"] = {{"includeDeclaration", op % 2 == 0},
                            {"diagnostics", json::array()}};
-      server.handle({{"jsonrpc", "2.0"}, {"id", ++id}, {"method", method},
+      server.handle({{"jsonrpc", "2.0"},
+                     {"id", ++id},
+                     {"method", method},
                      {"params", params}});
     }
   }
@@ -139,7 +155,8 @@ void serve(const std::string& bytes) {
   script(server, input, id);
   for (int i = 1; i <= id; ++i)
     if (answers[std::to_string(i)] != 1) {
-      std::fprintf(stderr, "request %d got %d answers\n", i, answers[std::to_string(i)]);
+      std::fprintf(stderr, "request %d got %d answers\n", i,
+                   answers[std::to_string(i)]);
       std::abort();
     }
 }
