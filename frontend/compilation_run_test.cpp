@@ -121,6 +121,8 @@ TEST_F(CompilationRun, ARefusedWriteOnTheHelpFileIsAnError) {
 // ends the run with the line at which its bytes were handed over, before
 // any message that comes later and before the symbol file gets anything.
 TEST_F(CompilationRun, ARefusedWriteEndsTheRunWhereItWasMade) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "Windows has no device that refuses every write";
   // The first 256 KB of the help file are handed over at line 2829.
   std::string filler;
   for (int i = 0; i < 300; ++i) {

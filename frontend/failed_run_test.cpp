@@ -98,6 +98,8 @@ TEST_F(FailedRun, LeavesTheOutputsAsTheyWere) {
 }
 
 TEST_F(FailedRun, AFullDiskLeavesTheOutputsAsTheyWere) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "the file size limit is set for POSIX programs";
   testkit::writeFile(dir.file("big.txt"), testkit::manyTopics(400, 20));
   const TFiles before = snapshot(dir.path());
   // Writes past 256 KB fail as on a full disk instead of ending the process.
@@ -113,6 +115,7 @@ TEST_F(FailedRun, AFullDiskLeavesTheOutputsAsTheyWere) {
 }
 
 TEST_F(FailedRun, AStoppedRunLeavesTheOutputsAsTheyWere) {
+  if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX signals";
   testkit::writeFile(dir.file("big.txt"), testkit::manyTopics(1000, 30));
   const TFiles before = snapshot(dir.path());
   const auto partialWritten = [&] {
@@ -142,6 +145,7 @@ TEST_F(FailedRun, AStoppedRunLeavesTheOutputsAsTheyWere) {
 }
 
 TEST_F(FailedRun, ACompleteRunReplacesTheFilesKeepingTheirModes) {
+  if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX permission bits";
   const mode_t mask = umask(022);
   umask(mask);
   chmod(dir.file("out.HLP").c_str(), 0640);
@@ -162,7 +166,8 @@ TEST_F(FailedRun, ACompleteRunReplacesTheFilesKeepingTheirModes) {
 }
 
 TEST_F(FailedRun, AReplacedFileKeepsItsOwnerWhereThatMayBeSet) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root may give files away";
+  if (geteuid() != 0 || testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "only root may give files away, and only on POSIX";
   ASSERT_EQ(chown(dir.file("out.HLP").c_str(), 65534, 65534), 0);
   ASSERT_EQ(koru({"-f", "demo.txt", "out"}).exitCode, 0);
   struct stat info {};
@@ -172,6 +177,8 @@ TEST_F(FailedRun, AReplacedFileKeepsItsOwnerWhereThatMayBeSet) {
 }
 
 TEST_F(FailedRun, ALinkedTargetIsWrittenThroughAndStaysALink) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "symbolic links of the POSIX kind";
   fs::create_directory(dir.file("real"));
   fs::rename(dir.file("out.HLP"), dir.file("real/out.HLP"));
   fs::create_symlink("real/out.HLP", dir.file("out.HLP"));
@@ -189,6 +196,7 @@ TEST_F(FailedRun, ALinkedTargetIsWrittenThroughAndStaysALink) {
 // A rename would replace a device with a file, and give one of two links
 // a file of its own: such targets are written where they are.
 TEST_F(FailedRun, DevicesAndFilesOfSeveralLinksAreWrittenInPlace) {
+  if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX devices";
   fs::create_symlink("/dev/null", dir.file("null.H"));
   fs::create_hard_link(dir.file("out.HLP"), dir.file("second.HLP"));
   ASSERT_EQ(koru({"-f", "demo.txt", "out", "null.H"}).exitCode, 0);
@@ -203,6 +211,8 @@ TEST_F(FailedRun, DevicesAndFilesOfSeveralLinksAreWrittenInPlace) {
 // written in place; the run drops root's privileges, which would ignore
 // the folder's permissions.
 TEST_F(FailedRun, AFileInAReadOnlyFolderIsWrittenInPlace) {
+  if (testkit::koruIsWindowsProgram())
+    GTEST_SKIP() << "POSIX folder permissions";
   fs::create_directory(dir.file("locked"));
   testkit::writeFile(dir.file("locked/out.HLP"), oldHelp);
   testkit::writeFile(dir.file("locked/out.H"), oldSymbols);

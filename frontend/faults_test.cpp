@@ -229,6 +229,9 @@ class TFifoEnd {
 using FifoPeers = FaultRun;
 
 TEST_F(FifoPeers, ASymbolFileFifoWithAReaderGetsTheListing) {
+  // Wine shows a FIFO to a Windows program as a regular file, which koru
+  // then writes beside and replaces.
+  if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX FIFOs";
   ASSERT_EQ(mkfifo(dir.file("pipe.H").c_str(), 0600), 0);
   const TFifoEnd reader(dir.file("pipe.H"), O_RDONLY);
   ASSERT_TRUE(reader.isOpen());
@@ -238,6 +241,9 @@ TEST_F(FifoPeers, ASymbolFileFifoWithAReaderGetsTheListing) {
 }
 
 TEST_F(FifoPeers, AHelpFileFifoWithAReaderGetsNothing) {
+  // Wine shows a FIFO to a Windows program as a regular file, which koru
+  // then writes beside and replaces.
+  if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX FIFOs";
   ASSERT_EQ(mkfifo(dir.file("pipe.HLP").c_str(), 0600), 0);
   const TFifoEnd reader(dir.file("pipe.HLP"), O_RDONLY);
   ASSERT_TRUE(reader.isOpen());
