@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -78,24 +79,38 @@ std::u32string countOf(int count, const char32_t* one, const char32_t* many) {
   return text + U" " + (count == 1 ? one : many);
 }
 
-// The messages of the last compile, one screen of them, until a key.
+// The messages of the last compile, each over as many rows as it takes
+// (the rows after its first indented), as many as the screen holds.
 TFrame messagePane(const std::vector<std::u32string>& messages, int width,
                    int height) {
   TFrame frame{width, height, {}};
-  const auto rowOf = [&](const std::u32string& text, TStyle style) {
+  const auto rowOf = [&](std::u32string_view text, TStyle style) {
     std::vector<TFrameCell> row(static_cast<std::size_t>(width),
                                 TFrameCell{U' ', style});
     for (std::size_t i = 0; i < text.size() && i < row.size(); ++i)
       row[i].ch = text[i];
     return row;
   };
-  for (std::size_t i = 0;
-       i < messages.size() && static_cast<int>(i) < height - 1; ++i)
-    frame.rows.push_back(rowOf(messages[i], TStyle::text));
-  while (static_cast<int>(frame.rows.size()) < height - 1)
+  const auto room = static_cast<std::size_t>(height - 1);
+  const auto columns = static_cast<std::size_t>(std::max(width, 4));
+  std::size_t shown = 0;
+  for (; shown < messages.size() && frame.rows.size() < room; ++shown) {
+    std::u32string_view rest = messages[shown];
+    std::u32string_view indent;
+    do {
+      const std::size_t take = std::min(rest.size(), columns - indent.size());
+      frame.rows.push_back(
+          rowOf(std::u32string(indent) + std::u32string(rest.substr(0, take)),
+                TStyle::text));
+      rest.remove_prefix(take);
+      indent = U"  ";
+    } while (!rest.empty() && frame.rows.size() < room);
+  }
+  while (frame.rows.size() < room)
     frame.rows.push_back(rowOf(U"", TStyle::text));
-  frame.rows.push_back(rowOf(U"Messages of the last compile; any key goes back",
-                             TStyle::status));
+  std::u32string status = U"Messages of the last compile";
+  if (shown < messages.size()) status += U" (more than the screen holds)";
+  frame.rows.push_back(rowOf(status + U"; any key goes back", TStyle::status));
   return frame;
 }
 
