@@ -15,7 +15,10 @@
 // is not its stored start (topics past 32767 bytes) shows "start S (position
 // P)"; a target that was never defined shows "target -1 (never defined)".
 // --json gives the same as one JSON object, each text decoded beside its
-// bytes in hex; controls, C1 and bidirectional ones too, are JSON escapes.
+// bytes in hex, its values written by the JSON library with every character
+// that is not printable ASCII as an escape (so no control reaches a
+// terminal), the punctuation between them as it goes, so that a large file
+// is never held whole.
 
 #include "viewer/dump_mode.h"
 
@@ -23,10 +26,14 @@
 #include <cstdio>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "helpfile/help_format.h"
 #include "util/control_escape.h"
 
 namespace {
+
+using TJson = nlohmann::ordered_json;
 
 void write(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -126,47 +133,39 @@ std::string quoted(std::string_view bytes, const TTextDecoder& decoder,
   return out + "\"";
 }
 
-std::string jsonString(std::string_view bytes, const TTextDecoder& decoder,
-                       bool inReference) {
-  std::string out = "\"";
+// A JSON value as the library writes it: every character that is not
+// printable ASCII as an escape, so that no control reaches a terminal.
+std::string jsonValue(const TJson& value) {
+  return value.dump(-1, ' ', true);
+}
+
+// The text decoded in the file's encoding.
+std::string decodedText(std::string_view bytes, const TTextDecoder& decoder,
+                        bool inReference) {
+  std::string out;
   for (std::size_t at = 0; at < bytes.size();) {
     if (const std::size_t plain = plainAsciiRun(bytes, at); plain > at) {
       out.append(bytes.substr(at, plain - at));
       at = plain;
       continue;
     }
-    const char32_t c = decoder.next(bytes, at, inReference);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (isEscapedCharacter(c)) {
-      out += "\\u" + hexByte(static_cast<unsigned char>(c >> 8)) +
-             hexByte(static_cast<unsigned char>(c));
-    } else {
-      TTextDecoder::appendUtf8(c, out);
-    }
+    TTextDecoder::appendUtf8(decoder.next(bytes, at, inReference), out);
   }
-  return out + "\"";
+  return out;
 }
 
-std::string jsonName(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      out += "\\u00" + hexByte(byte);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// A name's bytes, each taken as the character of its number.
+std::string byteCharacters(const std::string& name) {
+  std::string out;
+  for (const char c : name)
+    TTextDecoder::appendUtf8(static_cast<unsigned char>(c), out);
+  return out;
+}
+
+TJson nameList(const std::vector<std::string>& names) {
+  TJson list = TJson::array();
+  for (const std::string& name : names) list.push_back(byteCharacters(name));
+  return list;
 }
 
 std::string joined(const std::vector<int>& numbers) {
@@ -189,13 +188,12 @@ class TDumper {
     THelpReader& reader = view.reader();
     const THelpFileHeader& head = reader.header();
     if (asJson) {
-      write("{\"file\": " + jsonName(reader.path()) +
-            ", \"size\": " + std::to_string(reader.fileSize()) +
-            ",\n \"header\": {\"signature\": \"" +
-            std::string(helpFileSignature) +
-            "\", \"lengthField\": " + std::to_string(head.lengthField) +
-            ", \"indexPosition\": " + std::to_string(head.indexPosition) +
-            "},\n \"topics\": [");
+      const TJson header{{"signature", helpFileSignature},
+                         {"lengthField", head.lengthField},
+                         {"indexPosition", head.indexPosition}};
+      write("{\"file\": " + jsonValue(byteCharacters(reader.path())) +
+            ", \"size\": " + jsonValue(reader.fileSize()) +
+            ",\n \"header\": " + jsonValue(header) + ",\n \"topics\": [");
     } else {
       write("help file " + escapeControls(reader.path(), TStrayC1::escaped) +
             ", " + std::to_string(reader.fileSize()) + " bytes\n" +
@@ -224,13 +222,11 @@ class TDumper {
     std::string out;
     if (asJson) {
       out += std::string(firstTopic ? "\n" : ",\n") +
-             "  {\"offset\": " + std::to_string(record.offset) +
-             ", \"end\": " + std::to_string(record.end) + ", \"contexts\": [" +
-             joined(numbers) + "], \"names\": [";
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        out += (i ? ", " : "") + jsonName(names[i]);
-      }
-      out += "],\n   \"paragraphs\": [";
+             "  {\"offset\": " + jsonValue(record.offset) +
+             ", \"end\": " + jsonValue(record.end) +
+             ", \"contexts\": " + jsonValue(numbers) +
+             ", \"names\": " + jsonValue(nameList(names)) +
+             ",\n   \"paragraphs\": [";
     } else {
       out += "topic at " + std::to_string(record.offset) + " to " +
              std::to_string(record.end) + ", ";
@@ -254,12 +250,12 @@ class TDumper {
          para = para->nextPara) {
       ++n;
       if (asJson) {
-        out +=
-            std::string(n > 1 ? ",\n    " : "\n    ") +
-            "{\"wrap\": " + (para->wordWrap ? "true" : "false") +
-            ", \"length\": " + std::to_string(para->textLen) +
-            ", \"text\": " + jsonString(para->text(), view.decoder(), false) +
-            ", \"hex\": \"" + hexOf(para->text()) + "\"}";
+        const TJson paragraph{
+            {"wrap", para->wordWrap},
+            {"length", para->textLen},
+            {"text", decodedText(para->text(), view.decoder(), false)},
+            {"hex", hexOf(para->text())}};
+        out += std::string(n > 1 ? ",\n    " : "\n    ") + jsonValue(paragraph);
       } else {
         out += "  paragraph " + std::to_string(n) + ": " +
                (para->wordWrap ? "wrapped, " : "fixed, ") +
@@ -278,13 +274,13 @@ class TDumper {
       const std::int64_t position = positions[static_cast<size_t>(i)];
       const std::string text = starts.linkText(position, link.span);
       if (asJson) {
-        out += std::string(i > 0 ? ",\n    " : "\n    ") +
-               "{\"target\": " + std::to_string(link.target) +
-               ", \"start\": " + std::to_string(link.startPos) +
-               ", \"position\": " + std::to_string(position) +
-               ", \"span\": " + std::to_string(link.span) +
-               ", \"text\": " + jsonString(text, view.decoder(), true) +
-               ", \"hex\": \"" + hexOf(text) + "\"}";
+        const TJson entry{{"target", link.target},
+                          {"start", link.startPos},
+                          {"position", position},
+                          {"span", link.span},
+                          {"text", decodedText(text, view.decoder(), true)},
+                          {"hex", hexOf(text)}};
+        out += std::string(i > 0 ? ",\n    " : "\n    ") + jsonValue(entry);
       } else {
         out += "  link " + std::to_string(i) + ": target " +
                std::to_string(link.target) +
@@ -310,10 +306,9 @@ class TDumper {
     if (asJson) {
       out += std::string(firstTopic ? "],\n" : "\n ],\n") +
              " \"index\": {\"offset\": " +
-             std::to_string(reader.header().indexPosition) +
-             ", \"end\": " + std::to_string(reader.indexEnd()) +
-             ", \"slots\": " + std::to_string(table.size()) +
-             ", \"entries\": [";
+             jsonValue(reader.header().indexPosition) +
+             ", \"end\": " + jsonValue(reader.indexEnd()) +
+             ", \"slots\": " + jsonValue(table.size()) + ", \"entries\": [";
     } else {
       out += "index at " + std::to_string(reader.header().indexPosition) +
              " to " + std::to_string(reader.indexEnd()) + ", " +
@@ -324,8 +319,7 @@ class TDumper {
       if (table[c] == -1) continue;
       if (asJson) {
         out += std::string(first ? "\n  " : ",\n  ") +
-               "{\"context\": " + std::to_string(c) +
-               ", \"position\": " + std::to_string(table[c]) + "}";
+               jsonValue(TJson{{"context", c}, {"position", table[c]}});
       } else {
         out += "  context " + std::to_string(c) + ": " +
                std::to_string(table[c]) + "\n";
