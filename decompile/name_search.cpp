@@ -7,8 +7,13 @@
 
 namespace {
 
-// Headers weighed before the search gives up.
+// Headers weighed, and choices of names made, before the search gives up.
 constexpr std::size_t tryBudget = 20000;
+constexpr std::size_t stepBudget = 1000000;
+// A header takes ".topic", each name and a comma between two: five more
+// than its names' least room (a name and a comma each).
+constexpr std::size_t keywordRoom = 5;
+constexpr std::size_t roomPerTopic = headerLineLimit - keywordRoom;
 // Names the search takes on: one bit each.
 constexpr std::size_t nameLimit = 40;
 
@@ -55,18 +60,56 @@ class TPlacementSearch {
   bool place(std::size_t t, std::int64_t counter, std::uint64_t left) {
     if (t == chosen.size()) return left == 0;
     const TState state{t, counter, left};
-    if (tries > tryBudget || failed.count(state) != 0) return false;
+    if (spent() || failed.count(state) != 0) return false;
+    // What is left must have room in the topics left.
+    if (leastRoom(left) > (chosen.size() - t) * roomPerTopic)
+      return remember(state);
     const std::uint64_t now = left & due[t];
-    const std::uint64_t optional = left & ~due[t];
-    for (std::uint64_t more = optional;; more = (more - 1) & optional) {
-      const std::uint64_t rest = left & ~(now | more);
-      if (keepsOneEach(rest, t)) {
-        chosen[t] = now | more;
-        if (placeAfter(t, counter, rest)) return true;
-      }
-      if (more == 0 || tries > tryBudget) break;
-    }
+    std::vector<std::size_t> optional;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if ((left & ~due[t] & bit(i)) != 0) optional.push_back(i);
+    // The longest first, so that a header too long shows early.
+    std::sort(optional.begin(), optional.end(), [&](auto a, auto b) {
+      return names[a].name.size() > names[b].name.size();
+    });
+    if (choose(t, counter, left, now, optional, 0, leastRoom(now))) return true;
     chosen[t] = 0;
+    return remember(state);
+  }
+
+  // Tries the names of `optional` from the k-th on with the topic's names
+  // so far, each first taken and then left, while the least room they need
+  // fits on a line.
+  bool choose(std::size_t t, std::int64_t counter, std::uint64_t left,
+              std::uint64_t here, const std::vector<std::size_t>& optional,
+              std::size_t k, std::size_t room) {
+    if (spent()) return false;
+    ++steps;
+    if (k == optional.size()) {
+      const std::uint64_t rest = left & ~here;
+      if (!keepsOneEach(rest, t)) return false;
+      chosen[t] = here;
+      return placeAfter(t, counter, rest);
+    }
+    const std::size_t name = optional[k];
+    const std::size_t more = room + names[name].name.size() + 1;
+    if (more <= roomPerTopic &&
+        choose(t, counter, left, here | bit(name), optional, k + 1, more))
+      return true;
+    return choose(t, counter, left, here, optional, k + 1, room);
+  }
+
+  // The least room the names take in headers: a name and a comma each.
+  std::size_t leastRoom(std::uint64_t set) const {
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if ((set & bit(i)) != 0) room += names[i].name.size() + 1;
+    return room;
+  }
+
+  bool spent() const { return tries > tryBudget || steps > stepBudget; }
+
+  bool remember(const TState& state) {
     failed.insert(state);
     return false;
   }
@@ -89,7 +132,7 @@ class TPlacementSearch {
       if (headerFor(list, next, none, ends[t]).size() <= headerLineLimit &&
           place(t + 1, next, rest))
         return true;
-      if (tries > tryBudget) break;
+      if (spent()) break;
     }
     return false;
   }
@@ -108,6 +151,7 @@ class TPlacementSearch {
   std::vector<std::uint64_t> chosen;  // by topic
   std::set<TState> failed;
   std::size_t tries = 0;
+  std::size_t steps = 0;
 };
 
 }  // namespace
