@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,12 +13,14 @@
 // <script> element when the search is first used (a browser does not let
 // a page read a data file from disk, but runs a script from there). The
 // file is a list of calls:
-//   koruSearch.text(7, ["line", "line", ...]);   the text of page 7
+//   koruSearch.text(7, ["line", "line", ...]);   lines of page 7
 //   koruSearch.pages([["Guide.html", "The koru guide"], ...]);
 //   koruSearch.words({"koru": [0, 7], ...});      a batch of the words
 //   koruSearch.done();
-// The text goes out page by page as the site is written; what is held is
-// the words, each with the pages it is on.
+// Of a page's text only the lines that bring a word new to the page go
+// out, which is all a result's excerpt needs: the line of the first word
+// asked for. They go out page by page as the site is written; what is held
+// is the words, each with the pages it is on.
 class THtmlSearchIndex {
  public:
   // `write` takes each piece of the file in order.
@@ -33,7 +36,8 @@ class THtmlSearchIndex {
   // and characters beyond ASCII, ASCII letters in lower case.
   //   "See the Guide, twice." => see the guide twice
   static std::vector<std::string> words(std::string_view line);
-  // Calls found(word) for each of them; the view lasts until the next call.
+  // Calls found(word, start) for each of them, start being where it begins
+  // in the line; the word lasts until the next call.
   template <class Found>
   static void forEachWord(std::string_view line, std::string& word,
                           Found found);
@@ -50,29 +54,46 @@ class THtmlSearchIndex {
     std::string deltas;
     std::uint32_t last = 0;
   };
-  std::unordered_map<std::string, TPostings> postings_;
+  // Words are short: a byte-at-a-time hash beats the library's.
+  struct THash {
+    std::size_t operator()(const std::string& word) const {
+      std::uint64_t hash = 0xcbf29ce484222325U;
+      for (const char c : word)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
+      return static_cast<std::size_t>(hash);
+    }
+  };
+  std::unordered_map<std::string, TPostings, THash> postings_;
   std::string word_;  // the word being looked up, kept for its room
 };
 
 template <class Found>
 void THtmlSearchIndex::forEachWord(std::string_view line, std::string& word,
                                    Found found) {
-  const auto isWordByte = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           (c >= '0' && c <= '9') || c >= 0x80;
+  // Each byte as a word holds it, or 0 for a byte between words.
+  static constexpr std::array<char, 256> folded = [] {
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+      const bool letter =
+          (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80;
+      if (letter) table[c] = static_cast<char>(c);
+      if (c >= 'A' && c <= 'Z') table[c] = static_cast<char>(c - 'A' + 'a');
+    }
+    return table;
+  }();
+  const auto fold = [](char c) {
+    return folded[static_cast<unsigned char>(c)];
   };
   for (std::size_t at = 0; at < line.size();) {
-    if (!isWordByte(static_cast<unsigned char>(line[at]))) {
+    if (fold(line[at]) == 0) {
       ++at;
       continue;
     }
     const std::size_t start = at;
-    while (at < line.size() && isWordByte(static_cast<unsigned char>(line[at])))
-      ++at;
-    word.assign(line.substr(start, at - start));
-    for (char& c : word) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    found(word);
+    while (at < line.size() && fold(line[at]) != 0) ++at;
+    word.resize(at - start);
+    for (std::size_t i = 0; i < word.size(); ++i)
+      word[i] = fold(line[start + i]);
+    found(word, start);
   }
 }

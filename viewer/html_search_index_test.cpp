@@ -22,20 +22,23 @@ TEST(HtmlSearchIndex, WordsAreRunsOfLettersAndDigits) {
     EXPECT_EQ(THtmlSearchIndex::words(c.line), c.words) << c.line;
 }
 
-// The text goes out page by page, the words once at the end, each with the
-// pages it is on once, escaped as JSON.
+// The text goes out page by page, without the lines that hold no word new
+// to the page, the words once at the end, each with the pages it is on
+// once, escaped as JSON.
 TEST(HtmlSearchIndex, WritesTextThenWords) {
   std::string file;
   THtmlSearchIndex index([&](std::string_view piece) { file += piece; });
-  index.addPage("A.html", "First \"one\"", {"Two words", "two </script>"});
+  index.addPage("A.html", "First \"one\"",
+                {"Two words", "two </script>", "words, two", "More"});
   index.addPage("B.html", "B", {"words"});
   index.finish();
   EXPECT_EQ(file,
-            "koruSearch.text(0, [\"Two words\",\"two </script>\"]);\n"
+            "koruSearch.text(0, [\"Two words\",\"two </script>\",\"More\"]);\n"
             "koruSearch.text(1, [\"words\"]);\n"
             "koruSearch.pages([[\"A.html\",\"First \\\"one\\\"\"],"
             "[\"B.html\",\"B\"]]);\n"
-            "koruSearch.words({\"script\":[0],\"two\":[0],\"words\":[0,1]});\n"
+            "koruSearch.words({\"more\":[0],\"script\":[0],\"two\":[0],"
+            "\"words\":[0,1]});\n"
             "koruSearch.done();\n");
 }
 
