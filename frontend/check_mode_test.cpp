@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "koru_version.h"
 #include "testkit/testkit.h"
+#include "translate/diagnostic_codes.h"
 
 namespace {
 
@@ -109,6 +111,23 @@ TEST_F(CheckMode, AsksNothingWritesNothingAndCountsInTheSummary) {
   EXPECT_TRUE(
       testkit::endedWith(missing, 1, "Error:  File none.txt not found.\n"));
   expectNothingWritten();
+}
+
+// Tools key on the codes: the manual page lists each with its name, and
+// every message the fixture gives has one.
+TEST(MessageCodes, TheManualListsEveryCode) {
+  const std::string manual = fixture("../koru.1");
+  std::vector<std::string> codes;
+  for (const TDiagnosticKind& kind : diagnosticKinds()) {
+    EXPECT_NE(manual.find(".BR " + std::string(kind.code) + " \" " +
+                          std::string(kind.name) + "\"\n"),
+              std::string::npos)
+        << kind.code;
+    codes.emplace_back(kind.code);
+  }
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end());
+  EXPECT_EQ(fixture("edit.json").find("K000"), std::string::npos);
 }
 
 }  // namespace
