@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,9 +33,7 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int bench(int argc, char** argv) {
   if (argc < 2) return 2;
   std::ifstream file(argv[1], std::ios::binary);
   std::stringstream text;
@@ -99,6 +98,8 @@ int main(int argc, char** argv) {
                                    {{"start", {{"line", 0}, {"character", 0}}},
                                     {"end", {{"line", 0}, {"character", 0}}}}},
                                   {"text", " "}}})}}}});
+  const double change = msSince(start);
+  start = TClock::now();
   server.publishDue(TClock::now() + std::chrono::hours(1));
   const double edit = msSince(start);
 
@@ -115,7 +116,18 @@ int main(int argc, char** argv) {
     ask("textDocument/hover", at);
     hovers.push_back(msSince(start));
   }
-  std::printf("%.2f %.2f %.2f %.2f %.2f\n", open, edit, median(completions),
-              firstCompletion, median(hovers));
+  std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", open, change, edit,
+              median(completions), firstCompletion, median(hovers));
   return sent > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return bench(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "lsp_bench: %s\n", error.what());
+    return 1;
+  }
 }

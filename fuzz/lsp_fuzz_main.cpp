@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <string>
 
@@ -27,7 +28,7 @@ class TInput {
   bool done() const { return at_ >= bytes_.size(); }
   int byte() { return done() ? 0 : static_cast<unsigned char>(bytes_[at_++]); }
   std::string take(std::size_t n) {
-    const std::string piece =
+    std::string piece =
         bytes_.substr(at_ < bytes_.size() ? at_ : bytes_.size(), n);
     at_ += piece.size();
     return piece;
@@ -176,13 +177,19 @@ std::string contents(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  try {
 #ifdef __AFL_LOOP
 // The fuzzer's loop macro is C with GNU extensions.
 #pragma clang diagnostic ignored "-Wold-style-cast"
 #pragma clang diagnostic ignored "-Wgnu-statement-expression"
-  while (__AFL_LOOP(10000)) serve(contents(argv[1]));
+    while (__AFL_LOOP(10000)) serve(contents(argv[1]));
 #else
-  serve(contents(argv[1]));
+    serve(contents(argv[1]));
 #endif
+  } catch (const std::exception& error) {
+    // The server answers a fault with an error; nothing leaves it.
+    std::fprintf(stderr, "left the server: %s\n", error.what());
+    std::abort();
+  }
   return 0;
 }

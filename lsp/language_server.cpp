@@ -288,12 +288,15 @@ void TLanguageServer::notification(const std::string& method,
 TLanguageServer::TOpenDocument& TLanguageServer::open(const json& params) {
   const json& item = field(params, "textDocument");
   const std::string uri = stringField(item, "uri");
-  TOpenDocument& open = documents_[uri];
-  open.document = std::make_unique<TLspDocument>(uri, item.value("version", 0),
+  // Made whole before it takes the place of a document open before.
+  auto document = std::make_unique<TLspDocument>(uri, item.value("version", 0),
                                                  stringField(item, "text"));
-  open.document->setUnit(unit_);
-  open.document->rebuild(*encoding_);
+  document->setUnit(unit_);
+  document->rebuild(*encoding_);
+  TOpenDocument& open = documents_[uri];
+  open.document = std::move(document);
   open.help.reset();
+  open.suggestions.clear();
   return open;
 }
 
