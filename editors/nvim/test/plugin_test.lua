@@ -48,6 +48,8 @@ local function test()
     local _, client = next(clients)
     return client ~= nil and client.name == 'koru-lsp' and client.initialized
   end, 10), 'the plugin attached no running koru-lsp')
+  expect(vim.bo.omnifunc == 'v:lua.vim.lsp.omnifunc', 'omnifunc is ' .. vim.bo.omnifunc)
+  expect(vim.fn.maparg('gd', 'n') ~= '', 'no gd in the buffer')
   -- A misspelt reference, to see the server answer through the plugin's client.
   vim.api.nvim_buf_set_lines(buf, -1, -1, false, { '', 'See {Othr}.' })
   expect(vim.wait(5000, function() return #vim.diagnostic.get(buf) == 1 end, 10),

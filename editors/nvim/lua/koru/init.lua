@@ -11,6 +11,17 @@ M.config = {
   settings = {},
   -- The koru-view program for :KoruPreview.
   view = 'koru-view',
+  -- Keys of the help source's buffers: K hover, gd definition, gr
+  -- references, gR rename, ga code actions; false for none.
+  mappings = true,
+}
+
+local keys = {
+  K = vim.lsp.buf.hover,
+  gd = vim.lsp.buf.definition,
+  gr = vim.lsp.buf.references,
+  gR = vim.lsp.buf.rename,
+  ga = vim.lsp.buf.code_action,
 }
 
 local clients = {} -- folder => client id
@@ -42,7 +53,14 @@ function M.attach(buf)
     })
     clients[folder] = id
   end
-  if id ~= nil then vim.lsp.buf_attach_client(buf, id) end
+  if id == nil then return nil end
+  vim.lsp.buf_attach_client(buf, id)
+  vim.bo[buf].omnifunc = 'v:lua.vim.lsp.omnifunc'
+  if M.config.mappings then
+    for key, action in pairs(keys) do
+      vim.keymap.set('n', key, action, { buffer = buf, silent = true })
+    end
+  end
   return id
 end
 
