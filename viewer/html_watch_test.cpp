@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testkit/testkit.h"
+#include "viewer/headless_browser.h"
 
 namespace {
 
@@ -51,6 +52,33 @@ TEST(HtmlWatch, EachSaveWritesTheSiteAgainWithANewStamp) {
   EXPECT_EQ(stage, 1);
   EXPECT_TRUE(contains(read("Start.html"), "Second version"));
   EXPECT_EQ(status, 128 + SIGTERM);
+}
+
+// The script of the live site in a real browser. This reload.js counts the
+// page's loads in window.name, which a reload keeps, and hands over a new
+// stamp once: on the second check of the first load.
+TEST(HtmlWatch, APageReloadsOnceTheStampChanges) {
+  testkit::ScopedTempDir dir;
+  testkit::writeFile(dir.file("guide.txt"), ".topic Start=1\nThe start\n");
+  const std::string site = dir.file("site");
+  const int status = testkit::runAndSignalWhen(
+      KORU_VIEW_BIN, {"--html", "site", "--watch", "guide.txt"}, dir.path(),
+      SIGTERM, [&] { return testkit::fileExists(site + "/reload.js"); });
+  ASSERT_EQ(status, 128 + SIGTERM);
+  testkit::writeFile(site + "/reload.js",
+                     "if (!window.counted) {\n"
+                     "  window.counted = true;\n"
+                     "  window.name = String(Number(window.name || 0) + 1);\n"
+                     "}\n"
+                     "document.body.setAttribute('data-loads', window.name);\n"
+                     "window.checks = (window.checks || 0) + 1;\n"
+                     "koruSiteStamp(window.name === '1' && window.checks > 1\n"
+                     "              ? 'new' : 'old');\n");
+  htmltest::Browser browser;
+  const std::string dom = browser.domAfterRefresh(site + "/Start.html");
+  SKIP_WITHOUT_BROWSER(dom, browser);
+  EXPECT_TRUE(contains(dom, "data-loads=\"2\"")) << dom;
+  EXPECT_TRUE(contains(dom, "The start")) << dom;
 }
 
 }  // namespace
