@@ -80,17 +80,19 @@ constexpr std::string_view searchScript =
   var found = document.getElementById("found");
   if (!query || !found) return;
   full.hidden = false;
-  var lines = [], index = null, words = null, loading = false;
-  var pages = [], known = {};
+  var lines = [], index = null, words = [], loading = false;
+  var pages = [], onPages = [];
   window.koruSearch = {
-    text: function (page, text) { lines[page] = text; },
-    pages: function (list) { pages = list; },
-    words: function (batch) {
-      for (var word in batch) known[word] = batch[word];
+    page: function (page, file, title, text, fresh, on) {
+      pages[page] = [file, title];
+      lines[page] = text;
+      fresh.forEach(function (word) { words.push(word); onPages.push([]); });
+      on.forEach(function (number) { onPages[number].push(page); });
     },
     done: function () {
+      var known = {};
+      words.forEach(function (word, number) { known[word] = onPages[number]; });
       index = {pages: pages, words: known};
-      words = Object.keys(known);
       run();
     }
   };

@@ -12,15 +12,16 @@
 // JavaScript file "search-index.js", which the site's script loads with a
 // <script> element when the search is first used (a browser does not let
 // a page read a data file from disk, but runs a script from there). The
-// file is a list of calls:
-//   koruSearch.text(7, ["line", "line", ...]);   lines of page 7
-//   koruSearch.pages([["Guide.html", "The koru guide"], ...]);
-//   koruSearch.words({"koru": [0, 7], ...});      a batch of the words
+// file is a call for each page, then one to say it is complete:
+//   koruSearch.page(7, "Guide.html", "The koru guide", ["…text…"],
+//                   ["koru", "guide"], [0, 12, 40, 41]);
 //   koruSearch.done();
-// Of a page's text only the lines that bring a word new to the page go
-// out, which is all a result's excerpt needs: the line of the first word
-// asked for. They go out page by page as the site is written; what is held
-// is the words, each with the pages it is on.
+// Words are numbered in the order they first come: a page's call names
+// the words first seen on it, which take the next numbers, and lists the
+// numbers of every word on it. Of the text only what is around the first
+// place of each word on the page goes out, which is all the excerpt of a
+// result shows. Each call goes out as its page is written; what is held is
+// each word once, with its number.
 class THtmlSearchIndex {
  public:
   // `write` takes each piece of the file in order.
@@ -29,7 +30,7 @@ class THtmlSearchIndex {
   // The text of the next page, its lines in UTF-8.
   void addPage(std::string_view file, std::string_view title,
                const std::vector<std::string>& lines);
-  // Writes the index of the words; nothing may be added after it.
+  // Ends the file; nothing may be added after it.
   void finish();
 
   // The words of a line as the index keeps them: runs of letters, digits
@@ -47,13 +48,7 @@ class THtmlSearchIndex {
 
   std::function<void(std::string_view)> write_;
   std::string pending_;
-  std::vector<std::pair<std::string, std::string>> pages_;
-  // For each word, its pages: each the distance from the one before,
-  // seven bits a byte, the high bit set on all but a number's last byte.
-  struct TPostings {
-    std::string deltas;
-    std::uint32_t last = 0;
-  };
+  std::uint32_t pages_ = 0;
   // Words are short: a byte-at-a-time hash beats the library's.
   struct THash {
     std::size_t operator()(const std::string& word) const {
@@ -63,7 +58,9 @@ class THtmlSearchIndex {
       return static_cast<std::size_t>(hash);
     }
   };
-  std::unordered_map<std::string, TPostings, THash> postings_;
+  std::unordered_map<std::string, std::uint32_t, THash> numbers_;
+  // For each word's number, the last page it was on, plus one.
+  std::vector<std::uint32_t> lastPage_;
   std::string word_;  // the word being looked up, kept for its room
 };
 

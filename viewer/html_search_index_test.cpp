@@ -22,10 +22,9 @@ TEST(HtmlSearchIndex, WordsAreRunsOfLettersAndDigits) {
     EXPECT_EQ(THtmlSearchIndex::words(c.line), c.words) << c.line;
 }
 
-// The text goes out page by page, without the lines that hold no word new
-// to the page, the words once at the end, each with the pages it is on
-// once, escaped as JSON.
-TEST(HtmlSearchIndex, WritesTextThenWords) {
+// A call for each page: its text around the first place of each word, the
+// words new to the site, the numbers of all its words; escaped as JSON.
+TEST(HtmlSearchIndex, WritesAPageAtATime) {
   std::string file;
   THtmlSearchIndex index([&](std::string_view piece) { file += piece; });
   index.addPage("A.html", "First \"one\"",
@@ -33,13 +32,32 @@ TEST(HtmlSearchIndex, WritesTextThenWords) {
   index.addPage("B.html", "B", {"words"});
   index.finish();
   EXPECT_EQ(file,
-            "koruSearch.text(0, [\"Two words\",\"two </script>\",\"More\"]);\n"
-            "koruSearch.text(1, [\"words\"]);\n"
-            "koruSearch.pages([[\"A.html\",\"First \\\"one\\\"\"],"
-            "[\"B.html\",\"B\"]]);\n"
-            "koruSearch.words({\"more\":[0],\"script\":[0],\"two\":[0],"
-            "\"words\":[0,1]});\n"
+            "koruSearch.page(0, \"A.html\", \"First \\\"one\\\"\", "
+            "[\"Two words\",\"two </script>\",\"More\"], "
+            "[\"two\",\"words\",\"script\",\"more\"], [0,1,2,3]);\n"
+            "koruSearch.page(1, \"B.html\", \"B\", [\"words\"], [], [1]);\n"
             "koruSearch.done();\n");
+}
+
+// Of a long line only the stretches around each word's first place are
+// kept, cut at whole characters and marked where the line goes on.
+TEST(HtmlSearchIndex, KeepsOnlyTheTextAroundEachNewWord) {
+  const std::string e = "\xC3\xA9";
+  const std::string gap(200, ' ');
+  std::string file;
+  THtmlSearchIndex index([&](std::string_view piece) { file += piece; });
+  index.addPage("A.html", "A",
+                {"one" + gap + e + "t" + e + gap + "one", "x" + e + e + e + e,
+                 "two" + std::string(91, ' ') + "x" + e + e + e + e +
+                     std::string(50, ' ')});
+  index.finish();
+  const std::string more = "\xE2\x80\xA6";
+  const std::string expected = "[\"one" + std::string(97, ' ') + more +
+                               "\",\"" + more + std::string(60, ' ') + e + "t" +
+                               e + std::string(95, ' ') + more + "\",\"x" + e +
+                               e + e + e + "\",\"two" + std::string(91, ' ') +
+                               "x" + e + e + e + more + "\"]";
+  EXPECT_NE(file.find(expected), std::string::npos) << file;
 }
 
 }  // namespace
