@@ -81,7 +81,7 @@ package: build/release/frontend/koru
 # viewer), built by MinGW-w64 with their runtime linked in.
 WINDOWS_TESTS ?= OFF
 windows:
-	$(CMAKE) -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	$(CMAKE) -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKORU_WERROR=$(WERROR) -DKORU_TESTS=$(WINDOWS_TESTS)
 	$(CMAKE) --build build/windows -j $(JOBS)
 

@@ -18,6 +18,10 @@
 # The compiler is the koru target when the project builds it, otherwise
 # the program named by KORU_EXECUTABLE, otherwise the koru of an installed
 # package (koru::koru, from find_package(koru)), otherwise koru on the PATH.
+# A build for another system (koru.exe built by MinGW on Linux, say) runs a
+# compiler built for that system through CMAKE_CROSSCOMPILING_EMULATOR
+# (wine); a KORU_EXECUTABLE without the system's executable suffix is the
+# build machine's own koru and runs as it is.
 #
 # The same as a Make rule:
 #   guide.HLP guide.h: guide.txt
@@ -59,6 +63,14 @@ function(koru_add_help target source)
     endif()
     set(compiler ${KORU_EXECUTABLE})
     set(compiler_target ${KORU_EXECUTABLE})
+  endif()
+  set(for_target_system TRUE)
+  if(compiler STREQUAL KORU_EXECUTABLE AND CMAKE_EXECUTABLE_SUFFIX
+     AND NOT KORU_EXECUTABLE MATCHES "${CMAKE_EXECUTABLE_SUFFIX}$")
+    set(for_target_system FALSE)
+  endif()
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND for_target_system)
+    set(compiler ${CMAKE_CROSSCOMPILING_EMULATOR} ${compiler})
   endif()
 
   get_filename_component(source_path ${source} ABSOLUTE)

@@ -7,12 +7,20 @@
 # EXCLUDE; files named *_main.cpp are left to the folder's own targets. A
 # folder that holds two layers names the files of each. RUNS_KORU says that
 # the tests run the real koru binary, so only they wait for it to be built.
-# Of the files *_posix.cpp and *_win32.cpp only those of the target system
-# are built.
+# Of the files *_posix.cpp and *_win32.cpp (and their tests) only those of
+# the target system are built.
 if(WIN32)
+  set(KORU_SYSTEM win32)
   set(KORU_OTHER_SYSTEM posix)
 else()
+  set(KORU_SYSTEM posix)
   set(KORU_OTHER_SYSTEM win32)
+endif()
+
+# Tests of programs built for another system run through the emulator
+# (wine), which need not be there when they are built.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
 function(koru_library name)
@@ -25,6 +33,7 @@ function(koru_library name)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     list(FILTER sources EXCLUDE REGEX "(_test|_main)\\.cpp$")
     list(FILTER sources EXCLUDE REGEX "_${KORU_OTHER_SYSTEM}\\.cpp$")
+    list(FILTER tests EXCLUDE REGEX "_${KORU_OTHER_SYSTEM}_test\\.cpp$")
     foreach(file IN LISTS ARG_EXCLUDE)
       list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
       list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${file})
@@ -40,6 +49,17 @@ function(koru_library name)
     add_library(koru_${name} INTERFACE)
     target_include_directories(koru_${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(koru_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(WIN32)
+    # Tests that stand on POSIX calls (FIFOs, links, signals, terminals) are
+    # for POSIX systems only.
+    foreach(test IN LISTS tests)
+      file(STRINGS ${test} posix_calls REGEX
+           "^#include <((unistd|fcntl|poll|signal|termios|dirent|sys/[a-z]+)\\.h|csignal)>")
+      if(posix_calls)
+        list(REMOVE_ITEM tests ${test})
+      endif()
+    endforeach()
   endif()
   if(KORU_TESTS AND tests)
     koru_program(${name}_tests ${tests}

@@ -11,6 +11,8 @@
 namespace {
 
 TEST(EscapedMessages, QuoteNamesAndFileNamesWithControlsEscaped) {
+  if (testkit::testsRunOnWindows())
+    GTEST_SKIP() << "Windows names hold no control characters";
   testkit::ScopedTempDir dir;
   testkit::writeFile(dir.file("demo.txt"), ".topic A\nx\n");
   ASSERT_EQ(testkit::runKoru({"demo.txt"}, "", dir.path()).exitCode, 0);

@@ -235,8 +235,10 @@ TEST(RoundTrip, LongLines) {
 }
 
 TEST(RoundTrip, Guide) {
-  expectRoundTrip("guide.txt", testkit::readFile(fs::path(PROJECT_DIR) /
-                                                 "examples" / "guide.txt"));
+  expectRoundTrip(
+      "guide.txt",
+      testkit::readFile(
+          (fs::path(PROJECT_DIR) / "examples" / "guide.txt").string()));
 }
 
 // Sources the fuzzer starts from; some are refused by koru on purpose.
@@ -244,7 +246,7 @@ TEST(RoundTrip, FuzzCorpus) {
   for (const fs::path& file :
        filesIn(fs::path(PROJECT_DIR) / "fuzz" / "corpus" / "compile")) {
     TRoundTrip result =
-        roundTrip(testkit::readFile(file), TNames::fromSymbolFile);
+        roundTrip(testkit::readFile(file.string()), TNames::fromSymbolFile);
     EXPECT_EQ(result.failure, "") << file.filename();
   }
 }

@@ -5,6 +5,9 @@
 # header as it was, and the check target lists it.
 #   cmake -DEXAMPLE=<dir> -DWORK=<dir> -DKORU=<koru> -DMODULES=<dir>
 #         -DGENERATOR=<generator> -DCOMPILER=<c++> -P cmake_project_test.cmake
+# For another system, TOOLCHAIN names the toolchain file, EMULATOR what runs
+# its programs here (wine) and SUFFIX the ending of their names (.exe): koru
+# and the program then run through the emulator.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${EXAMPLE}/ DESTINATION ${WORK}/src)
 
@@ -17,11 +20,18 @@ function(run)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
+set(system_options "")
+if(TOOLCHAIN)
+  set(system_options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+                     -DCMAKE_CROSSCOMPILING_EMULATOR=${EMULATOR})
+endif()
 run(${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_MODULE_PATH=${MODULES}
-    -DKORU_EXECUTABLE=${KORU})
+    -DKORU_EXECUTABLE=${KORU} ${system_options})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
-run(${WORK}/build/editor)
+run(${EMULATOR} ${WORK}/build/editor${SUFFIX})
+# A Windows program's own output ends its lines with CR LF.
+string(REPLACE "\r\n" "\n" out "${out}")
 if(NOT out STREQUAL "1 The editor\n2 Saving\n")
   message(FATAL_ERROR "the example printed:\n${out}")
 endif()

@@ -65,7 +65,9 @@ TEST_F(CommandLine, MissingSourceIsReported) {
   // The default extension is added exactly as written: demo.txt is not
   // demo.TXT.
   create("demo.txt", helpSource);
-  std::filesystem::create_symlink("nowhere", dir.file("dangling.TXT"));
+  // Windows programs make no symbolic links.
+  if (!testkit::testsRunOnWindows())
+    std::filesystem::create_symlink("nowhere", dir.file("dangling.TXT"));
   const struct {
     std::vector<std::string> args;
     std::string shownName;
@@ -79,6 +81,7 @@ TEST_F(CommandLine, MissingSourceIsReported) {
   for (const auto& c : cases) {
     // Windows takes names that differ only in case for one name.
     if (testkit::koruIsWindowsProgram() && c.args[0] == "demo") continue;
+    if (testkit::testsRunOnWindows() && c.args[0] == "dangling") continue;
     const testkit::RunResult result = run(c.args);
     EXPECT_EQ(result.exitCode, 1) << c.shownName;
     EXPECT_EQ(result.out,
@@ -277,6 +280,8 @@ const std::string deepDirectory = std::string(100, 'a') + "/" +
                                   std::string(100, 'c') + "/";
 
 TEST_F(CommandLine, NameTooLongToDeriveFromIsAnError) {
+  if (testkit::testsRunOnWindows())
+    GTEST_SKIP() << "demo.txt and demo.TXT are one file on Windows";
   create(deepDirectory + "demo.txt", helpSource);
   create(deepDirectory + "demo.TXT", helpSource);
   const std::vector<std::string> before = snapshot();

@@ -252,6 +252,11 @@ bool fileHandleWriteAt(TFileHandle handle, const void* data, std::size_t n,
     errno = file == nullptr ? EBADF : ESPIPE;
     return false;
   }
+  // An offset of all ones would mean the end of the file to the system.
+  if (offset < 0) {
+    errno = EINVAL;
+    return false;
+  }
   return writeAll(file->handle, data, n, &offset);
 }
 

@@ -25,6 +25,9 @@ class ScopedTempDir {
   std::string path_;
 };
 
+// True when the tests themselves are Windows programs.
+bool testsRunOnWindows();
+
 // Whole-file helpers; bytes are taken as they are.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

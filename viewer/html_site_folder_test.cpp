@@ -176,6 +176,8 @@ TEST(HtmlSiteFolder, OtherFoldersOnlyWithForce) {
 }
 
 TEST(HtmlSiteFolder, RefusesWhatIsNotAFolder) {
+  if (testkit::testsRunOnWindows())
+    GTEST_SKIP() << "Windows programs make no symbolic links";
   testkit::ScopedTempDir dir;
   testkit::writeFile(dir.file("file"), "keep");
   std::filesystem::create_directory_symlink(dir.path(), dir.file("link"));
