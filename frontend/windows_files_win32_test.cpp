@@ -79,10 +79,12 @@ TEST_F(WindowsFiles, FilesHeldWithoutSharingAreErrors) {
     std::string message;
   } cases[] = {
       {"demo.txt", "Error: demo.HLP File demo.txt cannot be read.\n"},
-      {"demo.H", "Error: demo.HLP File demo.H cannot be created.\n"},
+      // The new symbol file cannot take the place of the one held.
+      {"demo.H", "Error: demo.HLP(3): File demo.HLP cannot be written.\n"},
   };
   for (const auto& c : cases) {
-    testkit::writeFile(dir.file(c.held), c.held == "demo.txt" ? source : "");
+    const std::string before = c.held == "demo.txt" ? source : "old";
+    testkit::writeFile(dir.file(c.held), before);
     const HANDLE held =
         CreateFileW(wideText(dir.file(c.held)).c_str(), GENERIC_READ, 0,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -91,6 +93,7 @@ TEST_F(WindowsFiles, FilesHeldWithoutSharingAreErrors) {
     CloseHandle(held);
     EXPECT_EQ(result.exitCode, 1) << c.held;
     EXPECT_EQ(result.out, banner + c.message) << c.held;
+    EXPECT_EQ(testkit::readFile(dir.file(c.held)), before);
   }
 }
 
