@@ -301,6 +301,9 @@ TEST(LanguageServer, TheEncodingDecidesWhatTheLimitsCount) {
 }
 
 TEST(LanguageServer, AFileTheEncodingCannotReadIsCompiledFromDisk) {
+  // The URI below is made the POSIX way, from a name that begins with "/".
+  if (testkit::testsRunOnWindows())
+    GTEST_SKIP() << "a file URI of a Windows name starts otherwise";
   testkit::ScopedTempDir dir;
   const std::string path = dir.file("broken.txt");
   testkit::writeFile(path, ".topic A\n\xFF {B}\n.topic B\n");
