@@ -85,6 +85,11 @@ std::optional<std::string> pathOfUri(std::string_view uri) {
       path += uri[i];
     }
   }
+  // A drive letter comes after the path's first slash: file:///C:/help.txt.
+  if (path.size() >= 3 && path[2] == ':' &&
+      ((path[1] >= 'A' && path[1] <= 'Z') ||
+       (path[1] >= 'a' && path[1] <= 'z')))
+    path.erase(0, 1);
   return path;
 }
 
