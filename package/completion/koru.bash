@@ -1,5 +1,6 @@
-# bash completion for koru, koru-view and koru-decompile. It needs nothing
-# but bash; installed once under each program's name, it completes all three.
+# bash completion for koru, koru-view, koru-decompile and koru-lsp. It needs
+# nothing but bash; installed once under each program's name, it completes
+# all four.
 
 # words and cword: COMP_WORDS with "--name=value" in one word again, which
 # bash splits at "=".
@@ -187,6 +188,13 @@ _koru_decompile() {
   esac
 }
 
+_koru_lsp() {
+  COMPREPLY=()
+  [[ ${COMP_WORDS[COMP_CWORD]} == -* ]] &&
+    _koru_reply "--stdio --help --version" "${COMP_WORDS[COMP_CWORD]}"
+}
+
 complete -F _koru koru
 complete -F _koru_view koru-view
 complete -F _koru_decompile koru-decompile
+complete -F _koru_lsp koru-lsp

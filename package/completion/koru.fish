@@ -1,5 +1,5 @@
-# fish completion for koru, koru-view and koru-decompile; installed once
-# under each program's name, it completes all three.
+# fish completion for koru, koru-view, koru-decompile and koru-lsp; installed
+# once under each program's name, it completes all four.
 
 # The names before the word being completed, options and their values left
 # out, from the program's name on.
@@ -104,3 +104,8 @@ complete -c koru-decompile -s h -l help -d 'Show the usage text'
 complete -c koru-decompile -l version -d 'Show the version'
 complete -c koru-decompile -a "(__koru_files_at 0 hlp $decompile_valued)"
 complete -c koru-decompile -a "(__koru_files_at 1 h $decompile_valued)"
+
+complete -c koru-lsp -f
+complete -c koru-lsp -l stdio -d 'Speak on standard input and output'
+complete -c koru-lsp -l help -d 'Show the usage text'
+complete -c koru-lsp -l version -d 'Show the version'
