@@ -39,15 +39,19 @@ void write(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+
 std::string hexByte(unsigned char b) {
-  const char* digits = "0123456789ABCDEF";
-  return {digits[b >> 4], digits[b & 15]};
+  return {hexDigits[b >> 4], hexDigits[b & 15]};
 }
 
 std::string hexOf(std::string_view bytes) {
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (char c : bytes) hex += hexByte(static_cast<unsigned char>(c));
+  std::string hex(bytes.size() * 2, '0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    hex[2 * i] = hexDigits[b >> 4];
+    hex[2 * i + 1] = hexDigits[b & 15];
+  }
   return hex;
 }
 
