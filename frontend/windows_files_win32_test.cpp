@@ -80,7 +80,7 @@ TEST_F(WindowsFiles, FilesHeldWithoutSharingAreErrors) {
   } cases[] = {
       {"demo.txt", "Error: demo.HLP File demo.txt cannot be read.\n"},
       // The new symbol file cannot take the place of the one held.
-      {"demo.H", "Error: demo.HLP(3): File demo.HLP cannot be written.\n"},
+      {"demo.H", "Error: demo.HLP(3): File demo.H cannot be written.\n"},
   };
   for (const auto& c : cases) {
     const std::string before = c.held == "demo.txt" ? source : "old";

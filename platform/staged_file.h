@@ -33,7 +33,8 @@ class TStagedFile {
   const std::string& destination() const { return destination_; }
 
  private:
-  friend bool commitStagedFiles(const std::vector<TStagedFile*>& files);
+  friend const TStagedFile* commitStagedFiles(
+      const std::vector<TStagedFile*>& files);
 
   std::string target_;
   std::string destination_;
@@ -43,6 +44,6 @@ class TStagedFile {
 // Renames the staged files over their targets in order, holding the lock
 // of each folder they go to and holding off the clean-up of a signal, so
 // that of two runs that commit the same targets at once one's files all
-// land after the other's. Files written in place need nothing. False when
-// a rename fails (those before it are done).
-bool commitStagedFiles(const std::vector<TStagedFile*>& files);
+// land after the other's. Files written in place need nothing. The file
+// whose rename failed (those before it are done), or null when all are.
+const TStagedFile* commitStagedFiles(const std::vector<TStagedFile*>& files);

@@ -67,7 +67,7 @@ const std::string& TStagedFile::writePath() const {
   return partial_ ? partial_->path() : target_;
 }
 
-bool commitStagedFiles(const std::vector<TStagedFile*>& files) {
+const TStagedFile* commitStagedFiles(const std::vector<TStagedFile*>& files) {
   // Each folder locked once, in one order for every run.
   std::vector<std::string> folders;
   for (const TStagedFile* file : files)
@@ -80,6 +80,6 @@ bool commitStagedFiles(const std::vector<TStagedFile*>& files) {
   const TSignalCleanupHold hold;
   for (TStagedFile* file : files)
     if (!file->inPlace() && !file->partial_->renameOver(file->destination()))
-      return false;
-  return true;
+      return file;
+  return nullptr;
 }

@@ -149,9 +149,12 @@ void commitOutputs(TOutputs& outputs, const TCompileRequest& request) {
   std::vector<TStagedFile*> staged;
   if (outputs.helpStaged) staged.push_back(outputs.helpStaged.get());
   if (outputs.symbolStaged) staged.push_back(outputs.symbolStaged.get());
-  if (!commitStagedFiles(staged))
-    reportErrorAt(placeless(),
-                  "File " + request.helpFileName + " cannot be written.");
+  const TStagedFile* failed = commitStagedFiles(staged);
+  if (failed == nullptr) return;
+  const std::string& name = failed == outputs.helpStaged.get()
+                                ? request.helpFileName
+                                : request.symbolFileName;
+  reportErrorAt(placeless(), "File " + name + " cannot be written.");
 }
 
 // The name of a file the request reads or writes, empty for memory: no
