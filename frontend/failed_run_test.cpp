@@ -116,12 +116,14 @@ TEST_F(FailedRun, AFullDiskLeavesTheOutputsAsTheyWere) {
 
 TEST_F(FailedRun, AStoppedRunLeavesTheOutputsAsTheyWere) {
   if (testkit::koruIsWindowsProgram()) GTEST_SKIP() << "POSIX signals";
-  testkit::writeFile(dir.file("big.txt"), testkit::manyTopics(1000, 30));
+  testkit::writeFile(dir.file("big.txt"), testkit::manyTopics(2000, 30));
   const TFiles before = snapshot(dir.path());
+  // The file beside the target is made and registered for removal in one
+  // step, so the run may be stopped from the moment it is there; waiting for
+  // its first bytes would leave too short a moment on a busy machine.
   const auto partialWritten = [&] {
     for (const auto& entry : fs::directory_iterator(dir.path()))
-      if (entry.path().filename().string().starts_with("out.HLP.partial-") &&
-          entry.file_size() > 0)
+      if (entry.path().filename().string().starts_with("out.HLP.partial-"))
         return true;
     return false;
   };
