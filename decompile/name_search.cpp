@@ -8,8 +8,8 @@
 namespace {
 
 // Headers weighed, and choices of names made, before the search gives up.
-constexpr std::size_t tryBudget = 20000000;
-constexpr std::size_t stepBudget = 1000000000;
+constexpr std::size_t tryBudget = 2000000;
+constexpr std::size_t stepBudget = 100000000;
 // A header takes ".topic", each name and a comma between two: five more
 // than its names' least room (a name and a comma each).
 constexpr std::size_t keywordRoom = 5;
