@@ -278,10 +278,12 @@ class TDumper {
       const std::int64_t position = positions[static_cast<size_t>(i)];
       const std::string text = starts.linkText(position, link.span);
       if (asJson) {
-        const TJson entry{{"target", link.target},
-                          {"start", link.startPos},
+        // The link's fields are packed: the JSON takes copies, never
+        // references to them.
+        const TJson entry{{"target", int{link.target}},
+                          {"start", int{link.startPos}},
                           {"position", position},
-                          {"span", link.span},
+                          {"span", int{link.span}},
                           {"text", decodedText(text, view.decoder(), true)},
                           {"hex", hexOf(text)}};
         out += std::string(i > 0 ? ",\n    " : "\n    ") + jsonValue(entry);
