@@ -137,12 +137,6 @@ std::string quoted(std::string_view bytes, const TTextDecoder& decoder,
   return out + "\"";
 }
 
-// A JSON value as the library writes it: every character that is not
-// printable ASCII as an escape, so that no control reaches a terminal.
-std::string jsonValue(const TJson& value) {
-  return value.dump(-1, ' ', true);
-}
-
 // The text decoded in the file's encoding.
 std::string decodedText(std::string_view bytes, const TTextDecoder& decoder,
                         bool inReference) {
@@ -156,6 +150,27 @@ std::string decodedText(std::string_view bytes, const TTextDecoder& decoder,
     TTextDecoder::appendUtf8(decoder.next(bytes, at, inReference), out);
   }
   return out;
+}
+
+// A JSON value as the library writes it: every character that is not
+// printable ASCII as an escape, so that no control reaches a terminal.
+std::string jsonValue(const TJson& value) {
+  return value.dump(-1, ' ', true);
+}
+
+// One text as an object member's values: its decoded text and its bytes in
+// hex. The hex is ASCII digits alone, so the library writes it the same
+// without the escape check; the scratch value is reused so that no object
+// of copies is built for every paragraph and link.
+void appendTextAndHex(std::string_view bytes, const TTextDecoder& decoder,
+                      bool inReference, TJson& scratch, std::string& out) {
+  scratch = decodedText(bytes, decoder, inReference);
+  out += ",\"text\":";
+  out += scratch.dump(-1, ' ', true);
+  scratch = hexOf(bytes);
+  out += ",\"hex\":";
+  out += scratch.dump(-1, ' ', false);
+  out += '}';
 }
 
 // A name's bytes, each taken as the character of its number.
@@ -254,12 +269,10 @@ class TDumper {
          para = para->nextPara) {
       ++n;
       if (asJson) {
-        const TJson paragraph{
-            {"wrap", para->wordWrap},
-            {"length", para->textLen},
-            {"text", decodedText(para->text(), view.decoder(), false)},
-            {"hex", hexOf(para->text())}};
-        out += std::string(n > 1 ? ",\n    " : "\n    ") + jsonValue(paragraph);
+        out += n > 1 ? ",\n    " : "\n    ";
+        out += "{\"wrap\":" + jsonValue(para->wordWrap) +
+               ",\"length\":" + jsonValue(para->textLen);
+        appendTextAndHex(para->text(), view.decoder(), false, scratch, out);
       } else {
         out += "  paragraph " + std::to_string(n) + ": " +
                (para->wordWrap ? "wrapped, " : "fixed, ") +
@@ -280,13 +293,12 @@ class TDumper {
       if (asJson) {
         // The link's fields are packed: the JSON takes copies, never
         // references to them.
-        const TJson entry{{"target", int{link.target}},
-                          {"start", int{link.startPos}},
-                          {"position", position},
-                          {"span", int{link.span}},
-                          {"text", decodedText(text, view.decoder(), true)},
-                          {"hex", hexOf(text)}};
-        out += std::string(i > 0 ? ",\n    " : "\n    ") + jsonValue(entry);
+        out += i > 0 ? ",\n    " : "\n    ";
+        out += "{\"target\":" + jsonValue(int{link.target}) +
+               ",\"start\":" + jsonValue(int{link.startPos}) +
+               ",\"position\":" + jsonValue(position) +
+               ",\"span\":" + jsonValue(int{link.span});
+        appendTextAndHex(text, view.decoder(), true, scratch, out);
       } else {
         out += "  link " + std::to_string(i) + ": target " +
                std::to_string(link.target) +
@@ -340,6 +352,7 @@ class TDumper {
   bool asJson;
   TContextsByPosition contexts;
   bool firstTopic = true;
+  TJson scratch;
 };
 
 }  // namespace
