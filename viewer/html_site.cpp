@@ -133,6 +133,12 @@ class TSiteWriter {
   std::string listed_;  // the part of that page still to be written
 };
 
+// Gives back a container's memory, which clearing it would keep.
+template <class T>
+void release(T& container) {
+  T().swap(container);
+}
+
 std::uint32_t TSiteWriter::addPage(std::int32_t offset, THtmlPageLink link) {
   const auto page = static_cast<std::uint32_t>(pages_.size());
   pages_.push_back({std::move(link)});
@@ -159,7 +165,11 @@ void TSiteWriter::nameTopics(std::span<const TSymbol> names) {
     const std::int32_t position = index[static_cast<std::size_t>(name.context)];
     if (position > 0) byRecord[position].push_back(&name);
   }
+  // Every named record gets a page, and most sites have little more, so the
+  // list is sized once rather than left to grow by doubling.
+  pages_.reserve(pages_.size() + byRecord.size() + 1);
   std::vector<std::uint32_t> recordPages;
+  recordPages.reserve(byRecord.size());
   for (auto& [position, recordNames] : byRecord) {
     std::sort(recordNames.begin(), recordNames.end(),
               [](const TSymbol* a, const TSymbol* b) {
@@ -408,6 +418,7 @@ void TSiteWriter::writeContents() {
   contents.reserve(contents_.size());
   for (const std::uint32_t page : contents_)
     contents.push_back(pages_[page].link);
+  release(contents_);
   std::stable_sort(names_.begin(), names_.end(),
                    [](const TNameEntry& a, const TNameEntry& b) {
                      return std::pair(lowerCase(a.name->name), a.name->name) <
@@ -421,6 +432,8 @@ void TSiteWriter::writeContents() {
     std::string detail = page.title == name ? std::string() : page.title;
     names.push_back({page.file, std::move(name), std::move(detail)});
   }
+  release(names_);
+  release(pages_);
   std::string contentsHtml = contentsPage(lang_, title_, contents, names);
   folder_.writeFile("index.html", withLiveScript(contentsHtml));
   folder_.writeFile("style.css", htmlStylesheet());
@@ -474,9 +487,13 @@ std::vector<std::string> TSiteWriter::write() {
     folder_.writeFile(redirect.file,
                       redirectPage(lang_, utf8(redirect.name->name),
                                    pages_[redirect.page].link.file));
+  // What only the pages needed goes before the contents are made.
+  release(pageAt_);
+  release(reached_);
+  release(pageOfContext_);
+  release(redirects_);
   // The words go before the contents are made, so that both are never held.
   search_.finish();
-  writeContents();
   std::vector<std::string> warnings;
   if (listUnreached_) {
     warnings.push_back(std::to_string(unreached_) +
@@ -486,6 +503,7 @@ std::vector<std::string> TSiteWriter::write() {
                        ", instead of a page each (more than " +
                        std::to_string(maxUnreachedPages_) + ")");
   }
+  writeContents();
   std::string replaced = folder_.commit();
   if (!replaced.empty()) warnings.push_back(std::move(replaced));
   return warnings;
