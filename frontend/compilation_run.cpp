@@ -6,9 +6,13 @@
 
 #include "translate/compile_help.h"
 
-int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
-                   const std::string& sourceName, const std::string& helpName,
-                   const std::string& symbolName) {
+namespace {
+
+// A compile of the program's files that prints each message as it is made.
+TCompileRequest requestFor(const TMessageStyle& style, TSymbolStyle symbolForm,
+                           const std::string& sourceName,
+                           const std::string& helpName,
+                           const std::string& symbolName) {
   TCompileRequest request;
   request.sourceName = sourceName;
   request.helpFileName = helpName;
@@ -19,7 +23,16 @@ int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
   request.onDiagnostic = [&style](const TDiagnostic& message) {
     printDiagnostic(style, message);
   };
-  const TCompileResult result = compileHelp(request);
+  return request;
+}
+
+}  // namespace
+
+int runCompilation(const TMessageStyle& style, TSymbolStyle symbolForm,
+                   const std::string& sourceName, const std::string& helpName,
+                   const std::string& symbolName) {
+  const TCompileResult result = compileHelp(
+      requestFor(style, symbolForm, sourceName, helpName, symbolName));
   // The program's main ends on the libraries' errors as they say.
   if (result.ending) std::rethrow_exception(result.ending);
   return result.status;
@@ -36,17 +49,9 @@ std::string counted(int count, const char* what) {
 int runCheck(const TMessageStyle& style, TSymbolStyle symbolForm,
              int errorLimit, const std::string& sourceName,
              const std::string& helpName, const std::string& symbolName) {
-  TCompileRequest request;
-  request.sourceName = sourceName;
-  request.helpFileName = helpName;
-  request.symbolFileName = symbolName;
-  request.symbolForm = symbolForm;
-  request.diagnosticsForm = style.form;
-  request.keepNamesToTheEnd = true;
+  TCompileRequest request =
+      requestFor(style, symbolForm, sourceName, helpName, symbolName);
   request.errorLimit = errorLimit;
-  request.onDiagnostic = [&style](const TDiagnostic& message) {
-    printDiagnostic(style, message);
-  };
   const TCompileResult result = checkHelp(request);
   if (result.ending) std::rethrow_exception(result.ending);
   std::string summary = counted(result.errors, "error") + ", " +

@@ -118,19 +118,6 @@ void scanHeader(const TPiece& header, std::int32_t& counter,
   topic.keywordEnd = header.column + position;
 }
 
-const char* faultText(THeaderFault fault) {
-  switch (fault) {
-    case THeaderFault::keyword:
-      return "TOPIC expected";
-    case THeaderFault::definition:
-      return "Expected topic definition";
-    case THeaderFault::numeric:
-      return "Expected numeric";
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 TSourceOutline outlineSource(std::string_view bytes) {
@@ -146,7 +133,7 @@ TSourceOutline outlineSource(std::string_view bytes) {
     // A first line that is no header is dropped, and its text is a topic
     // without a name.
     scanHeader(pieces[i], counter, topic);
-    if (const char* text = faultText(topic.fault))
+    if (const char* text = faultMessage(topic.fault))
       outline.faults.push_back({pieces[i].line, pieces[i].column, text});
     topic.lines = {pieces[i].line, pieces[i].line};
     ++i;

@@ -47,19 +47,6 @@ std::string_view peekToken(std::string_view line, int position) {
   return nextToken(line, position);
 }
 
-const char* faultMessage(THeaderFault fault) {
-  switch (fault) {
-    case THeaderFault::keyword:
-      return "TOPIC expected";
-    case THeaderFault::definition:
-      return "Expected topic definition";
-    case THeaderFault::numeric:
-      return "Expected numeric";
-    default:
-      return nullptr;
-  }
-}
-
 // The index in the line of a token that nextToken gave, `position` being
 // where it left off; the empty token at the end stands at the end.
 int indexOfToken(std::string_view line, std::string_view token, int position) {
@@ -144,6 +131,19 @@ std::unique_ptr<TContextName> nameRecord(const TNameRead& read) {
 }
 
 }  // namespace
+
+const char* faultMessage(THeaderFault fault) {
+  switch (fault) {
+    case THeaderFault::keyword:
+      return "TOPIC expected";
+    case THeaderFault::definition:
+      return "Expected topic definition";
+    case THeaderFault::numeric:
+      return "Expected numeric";
+    default:
+      return nullptr;
+  }
+}
 
 TContextName::TContextName(std::string_view aName, std::uint16_t aContext,
                            const TSourcePlace& aPlace)

@@ -54,6 +54,9 @@ enum class THeaderFault {
   numeric,     // "Expected numeric"
 };
 
+// The message that reports a fault; null for none and notHeader.
+const char* faultMessage(THeaderFault fault);
+
 // Takes the names of a header line as parseHeaderLine does, without
 // reporting anything: calls `visit` with each name, its context number and
 // whether the line gives the number ("=" number) rather than counting it,
