@@ -78,6 +78,15 @@ struct TOutputs {
   }
 };
 
+// Whether the output is emptied as it is opened: a target written in place
+// is, a file beside its target was made empty for this run already. Emptying
+// that once more would have ext4 take it for a file being rewritten and
+// write all of it to the disk when it is closed, which held up the end of a
+// large compile by several milliseconds.
+bool emptiedOnOpen(const TStagedFile& file) {
+  return file.inPlace();
+}
+
 // Created or emptied; a FIFO without a reader is refused rather than
 // waited for.
 std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
@@ -91,7 +100,7 @@ std::FILE* createSymbolFile(const TCompileRequest& request, TOutputs& outputs) {
     TFileOpenRequest open;
     open.write = true;
     open.create = true;
-    open.truncate = true;
+    open.truncate = emptiedOnOpen(*outputs.symbolStaged);
     handle = fileHandleOpen(outputs.symbolStaged->writePath().c_str(), open);
   }
   const int reason = errno;
@@ -115,7 +124,8 @@ std::unique_ptr<TObjFileStream> createHelpFile(const TCompileRequest& request,
   } else {
     outputs.helpStaged = std::make_unique<TStagedFile>(request.helpFileName);
     help = std::make_unique<TObjFileStream>(
-        outputs.helpStaged->writePath().c_str(), omOut | omBinary,
+        outputs.helpStaged->writePath().c_str(),
+        omOut | omBinary | (emptiedOnOpen(*outputs.helpStaged) ? 0 : omAtEnd),
         defaultProtection);
   }
   const int reason = errno;
