@@ -1,5 +1,6 @@
 #include "decompile/source_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decompile/text_escape.h"
@@ -128,10 +129,13 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   const auto nextStartProblem = [&](std::size_t start) {
     return wrappedStartProblem(raw[escaped.unitStart(start)]);
   };
-  for (std::size_t start = first; start < text.size();) {
-    if (const char* problem = nextStartProblem(start))
-      throw TInexpressible(at(start), problem);
-    const std::size_t from = escaped.unitStart(start);
+  const auto endsLine = [&](std::size_t b) {
+    return text[b] == ' ' && escaped.charAt(b) != TEscapedText::npos &&
+           (b == last || nextStartProblem(b + 1) == nullptr);
+  };
+  // Every blank in turn: the last within the preferred width, else the
+  // first short of the read limit, else one that fills it.
+  const auto searchedEnd = [&](std::size_t start, std::size_t from) {
     std::size_t withinPreferred = TEscapedText::npos;
     std::size_t withinShort = TEscapedText::npos;
     std::size_t full = TEscapedText::npos;
@@ -148,9 +152,27 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
         full = b;
       if (b == last || withinShort != TEscapedText::npos) break;
     }
-    std::size_t end = withinPreferred;
-    if (end == TEscapedText::npos) end = withinShort;
-    if (end == TEscapedText::npos) end = full;
+    if (withinPreferred != TEscapedText::npos) return withinPreferred;
+    return withinShort != TEscapedText::npos ? withinShort : full;
+  };
+  // The same end, found from the right within the preferred width: the
+  // source bytes of the characters come in text order, so once the first
+  // character after that width has its byte past it, no later blank fits.
+  const auto lineEnd = [&](std::size_t start, std::size_t from) {
+    std::size_t after = start + preferredWidth + 1;
+    while (after <= last && escaped.charAt(after) == TEscapedText::npos)
+      ++after;
+    if (after > last || escaped.charAt(after) - from > preferredWidth) {
+      for (std::size_t b = std::min(last, start + preferredWidth) + 1;
+           b-- > start;)
+        if (endsLine(b) && escaped.charAt(b) - from <= preferredWidth) return b;
+    }
+    return searchedEnd(start, from);
+  };
+  for (std::size_t start = first; start < text.size();) {
+    if (const char* problem = nextStartProblem(start))
+      throw TInexpressible(at(start), problem);
+    const std::size_t end = lineEnd(start, escaped.unitStart(start));
     if (end == TEscapedText::npos)
       throw TInexpressible(at(start), "a line longer than 255 characters");
     piece(lineSource(start, end), false);

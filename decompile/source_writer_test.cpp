@@ -150,6 +150,17 @@ const TWriteCase writeCases[] = {
     {"a break at the last blank of a run, never before a full stop",
      {std::string(70, 'a') + "   .b   c ", true, {}},
      nullptr},
+    {"a line ends at the last blank within the width of its source, a "
+     "reference's name counted",
+     {std::string(60, 'x') + " see it " + std::string(10, 'y') + " z ",
+      true,
+      {{65, 2, 3}}},
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx see "
+     "{it:A}\r\nyyyyyyyyyy z\r\n"},
+    {"a line ends before a reference that crosses the width",
+     {std::string(75, 'a') + " ABCDEFG b ", true, {{76, 7, 3}}},
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaa\r\n{ABCDEFG:A} b\r\n"},
     {"a literal brace before a reference",
      {"{A ", true, {{1, 1, 3}}},
      "reason: a literal \"{\" directly before a reference"},
