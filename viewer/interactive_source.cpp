@@ -237,8 +237,16 @@ std::string THelpViewSource::nameOf(int context) {
 std::u32string THelpViewSource::decode(std::string_view bytes,
                                        bool inReference) {
   std::u32string text;
+  text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    text.push_back(decoder_.next(bytes, at, inReference));
+    // ASCII is itself in every encoding.
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      text.push_back(byte);
+      ++at;
+    } else {
+      text.push_back(decoder_.next(bytes, at, inReference));
+    }
   }
   return text;
 }

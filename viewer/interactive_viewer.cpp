@@ -634,7 +634,8 @@ void TViewer::search(bool forward) {
       found = findAll(*rows_, *pattern);
     } else if (source_.mayHold(*record, folded)) {
       const TViewTopic candidate = source_.layout(*record, width_);
-      found = findAll(TTopicRows(candidate, source_), *pattern);
+      if (mayFind(candidate, source_, *pattern))
+        found = findAll(TTopicRows(candidate, source_), *pattern);
     }
     // In the topic it started from, only the part before the start (after
     // it, searching backward) is still unsearched.

@@ -12,6 +12,7 @@ constexpr int tabStop = 8;
 // The columns a character other than a tab takes, 0 for a combining mark;
 // one that cannot be shown becomes the replacement character.
 int columnsOf(char32_t& ch) {
+  if (ch >= U' ' && ch < 0x7F) return 1;  // most text: printable ASCII
   ch = TTextDecoder::shown(ch);
   const int width = ::wcwidth(static_cast<wchar_t>(ch));
   if (width >= 0) return width;
@@ -19,18 +20,22 @@ int columnsOf(char32_t& ch) {
   return 1;
 }
 
-void appendChars(TRow& row, std::u32string_view chars, int link) {
+// Puts the cells that the characters show as: out.put(ch, link) for each,
+// the character 0 for the second cell of a wide one; out.columns() is the
+// number of cells of the row so far.
+template <class Out>
+void appendChars(Out& out, std::u32string_view chars, int link) {
   for (char32_t ch : chars) {
     if (ch == U'\t') {
       do {
-        row.cells.push_back({U' ', link});
-      } while (row.cells.size() % tabStop != 0);
+        out.put(U' ', link);
+      } while (out.columns() % tabStop != 0);
       continue;
     }
     const int width = columnsOf(ch);
     if (width == 0) continue;  // combining marks have no column of their own
-    row.cells.push_back({ch, link});
-    if (width == 2) row.cells.push_back({0, link});
+    out.put(ch, link);
+    if (width == 2) out.put(0, link);
   }
 }
 
@@ -88,26 +93,60 @@ const std::vector<TViewSpan>& spansOf(const TViewLines& lines,
   return line < lines.spans.size() ? lines.spans[line] : none;
 }
 
-std::vector<TRow> rowsOf(const TViewLines& lines, TViewSource& source) {
-  std::vector<TRow> rows;
+// Makes each screen row of the lines through `out`: out.begin(line,
+// position), then its cells (see appendChars).
+template <class Out>
+void buildRows(const TViewLines& lines, TViewSource& source, Out& out) {
   for (std::size_t line = 0; line < lines.lines.size(); ++line) {
     const std::string& bytes = lines.lines[line];
     forEachRow(lines, line, [&](std::size_t begin, std::size_t end) {
-      TRow row;
-      row.line = static_cast<int>(line);
+      std::int64_t position = -1;
       if (line < lines.positions.size()) {
-        row.position = lines.positions[line] + static_cast<std::int64_t>(begin);
+        position = lines.positions[line] + static_cast<std::int64_t>(begin);
       }
+      out.begin(static_cast<int>(line), position);
       for (const TPiece& piece : piecesOf(begin, end, spansOf(lines, line))) {
         const std::string_view text = std::string_view(bytes).substr(
             piece.begin, piece.end - piece.begin);
-        appendChars(row, source.decode(text, piece.link >= 0), piece.link);
+        appendChars(out, source.decode(text, piece.link >= 0), piece.link);
       }
-      rows.push_back(std::move(row));
     });
   }
-  return rows;
 }
+
+struct TCellRows {
+  std::vector<TRow> rows;
+
+  void begin(int line, std::int64_t position) {
+    TRow& row = rows.emplace_back();
+    row.line = line;
+    row.position = position;
+  }
+  void put(char32_t ch, int link) { rows.back().cells.push_back({ch, link}); }
+  std::size_t columns() const { return rows.back().cells.size(); }
+};
+
+std::vector<TRow> rowsOf(const TViewLines& lines, TViewSource& source) {
+  TCellRows out;
+  buildRows(lines, source, out);
+  return std::move(out.rows);
+}
+
+struct TRowTexts {
+  std::u32string& text;
+  std::vector<std::size_t>& starts;
+  std::size_t cells = 0;
+
+  void begin(int, std::int64_t) {
+    starts.push_back(text.size());
+    cells = 0;
+  }
+  void put(char32_t ch, int) {
+    ++cells;
+    if (ch != 0) text.push_back(ch);
+  }
+  std::size_t columns() const { return cells; }
+};
 
 // A topic held whole as one block.
 class TWholeTopic : public TViewBlocks {
@@ -127,6 +166,12 @@ constexpr std::size_t keptBlocks = 8;
 
 std::vector<TRow> screenRows(const TViewTopic& topic, TViewSource& source) {
   return rowsOf(topic, source);
+}
+
+void appendRowTexts(const TViewLines& lines, TViewSource& source,
+                    std::u32string& text, std::vector<std::size_t>& starts) {
+  TRowTexts out{text, starts};
+  buildRows(lines, source, out);
 }
 
 TTopicRows::TTopicRows(const TViewTopic& topic, TViewSource& source)

@@ -25,6 +25,10 @@ struct TRow {
 // becomes several, tabs go to the next multiple of 8 and control characters
 // show as the replacement character.
 std::vector<TRow> screenRows(const TViewTopic& topic, TViewSource& source);
+// The same rows as text without cells: each row's characters, as rowText
+// gives them, appended to `text`, and where each row begins to `starts`.
+void appendRowTexts(const TViewLines& lines, TViewSource& source,
+                    std::u32string& text, std::vector<std::size_t>& starts);
 
 // The screen rows of a laid-out topic, as screenRows cuts them, made block
 // by block as they are asked for: only the blocks asked for last are kept,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <type_traits>
 
 namespace {
 
@@ -13,6 +14,28 @@ bool hasCapital(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t ch) {
     return std::iswupper(static_cast<wint_t>(ch)) != 0;
   });
+}
+
+// Puts letters in lower case, which is how case is ignored.
+template <class Text>
+void fold(Text& text) {
+  for (auto& ch : text) {
+    if (ch >= 'A' && ch <= 'Z')
+      ch = static_cast<std::remove_reference_t<decltype(ch)>>(ch - 'A' + 'a');
+    else if (ch >= 0x80)
+      ch = static_cast<std::remove_reference_t<decltype(ch)>>(
+          std::towlower(static_cast<wint_t>(ch)));
+  }
+}
+
+// Adds a row to the text searched: after a row that does not end in white
+// space, a line feed first.
+void appendRow(std::u32string& text, std::u32string_view row,
+               std::vector<std::size_t>& rowStart) {
+  if (!text.empty() && !std::iswspace(static_cast<wint_t>(text.back())))
+    text.push_back(U'\n');
+  rowStart.push_back(text.size());
+  text += row;
 }
 
 // The cell column of the character at index `at` of a row's text.
@@ -70,6 +93,7 @@ std::u32string requiredRun(std::u32string_view pattern) {
 
 TSearchPattern::TSearchPattern(std::u32string_view pattern)
     : regex_(wide(pattern), std::regex::ECMAScript),
+      quick_(TQuickRegex::of(pattern)),
       foldText_(!hasCapital(pattern)) {
   constexpr std::u32string_view special = U"\\^$.|?*+()[]{}";
   literal_ = pattern.find_first_of(special) == std::u32string_view::npos;
@@ -80,14 +104,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TSearchPattern::matches(
     std::u32string_view text) const {
   std::vector<std::pair<std::size_t, std::size_t>> found;
   std::wstring subject = wide(text);
-  if (foldText_) {
-    for (wchar_t& ch : subject) {
-      if (ch >= L'A' && ch <= L'Z')
-        ch = static_cast<wchar_t>(ch - L'A' + L'a');
-      else if (ch >= 0x80)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    }
-  }
+  if (foldText_) fold(subject);
   for (auto it = std::wsregex_iterator(subject.begin(), subject.end(), regex_);
        it != std::wsregex_iterator(); ++it) {
     if (it->length() == 0) continue;
@@ -95,6 +112,13 @@ std::vector<std::pair<std::size_t, std::size_t>> TSearchPattern::matches(
     found.emplace_back(begin, begin + static_cast<std::size_t>(it->length()));
   }
   return found;
+}
+
+bool TSearchPattern::mayMatchAfter(std::u32string& text,
+                                   std::size_t after) const {
+  if (!quick_) return true;
+  if (foldText_) fold(text);
+  return quick_->matchEndsAfter(text, after);
 }
 
 namespace {
@@ -106,12 +130,7 @@ void findIn(const std::vector<TRow>& rows, const TSearchPattern& pattern,
             bool carried, int firstRow, std::vector<TFound>& found) {
   std::u32string text;
   std::vector<std::size_t> rowStart;
-  for (const TRow& row : rows) {
-    if (!text.empty() && !std::iswspace(static_cast<wint_t>(text.back())))
-      text.push_back(U'\n');
-    rowStart.push_back(text.size());
-    text += rowText(row);
-  }
+  for (const TRow& row : rows) appendRow(text, rowText(row), rowStart);
   for (const auto& [begin, end] : pattern.matches(text)) {
     const auto next = std::upper_bound(rowStart.begin(), rowStart.end(), begin);
     const auto row = static_cast<std::size_t>(next - rowStart.begin()) - 1;
@@ -152,4 +171,43 @@ std::vector<TFound> findAll(const TTopicRows& rows,
     first = end;
   }
   return found;
+}
+
+bool mayFind(const TViewTopic& topic, TViewSource& source,
+             const TSearchPattern& pattern) {
+  const int blocks = topic.blocks ? topic.blocks->blockCount() : 1;
+  std::u32string rows;
+  std::vector<std::size_t> rowStarts;
+  std::u32string carried;  // the last row of the block before
+  bool hasCarried = false;
+  std::u32string text;
+  std::vector<std::size_t> rowStart;
+  for (int block = 0; block < blocks; ++block) {
+    rows.clear();
+    rowStarts.clear();
+    if (topic.blocks) {
+      appendRowTexts(topic.blocks->lines(block), source, rows, rowStarts);
+    } else {
+      appendRowTexts(topic, source, rows, rowStarts);
+    }
+    if (rowStarts.empty()) continue;
+    rowStarts.push_back(rows.size());
+    const auto rowOf = [&](std::size_t r) {
+      return std::u32string_view(rows).substr(rowStarts[r],
+                                              rowStarts[r + 1] - rowStarts[r]);
+    };
+    // The text findAll searches for the block, and which of its matches
+    // are new: those that end beyond the row carried from the block before.
+    text.clear();
+    rowStart.clear();
+    if (hasCarried) appendRow(text, carried, rowStart);
+    for (std::size_t r = 0; r + 1 < rowStarts.size(); ++r)
+      appendRow(text, rowOf(r), rowStart);
+    std::size_t after = 0;
+    if (hasCarried) after = rowStart.size() > 1 ? rowStart[1] : text.size();
+    if (pattern.mayMatchAfter(text, after)) return true;
+    carried = rowOf(rowStarts.size() - 2);
+    hasCarried = true;
+  }
+  return false;
 }

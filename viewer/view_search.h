@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "viewer/quick_regex.h"
 #include "viewer/view_rows.h"
 
 // A search pattern of the viewer: an ECMAScript regular expression, matched
@@ -32,9 +34,14 @@ class TSearchPattern {
   // in order; empty matches are left out.
   std::vector<std::pair<std::size_t, std::size_t>> matches(
       std::u32string_view text) const;
+  // Whether one of those matches may end after `after`: false only when
+  // none does. Quick where the pattern has a quick form, else always true.
+  // The text is changed (put in lower case when case is ignored).
+  bool mayMatchAfter(std::u32string& text, std::size_t after) const;
 
  private:
   std::wregex regex_;
+  std::shared_ptr<const TQuickRegex> quick_;
   bool literal_ = true;
   std::u32string required_;
   // Case is ignored by matching the pattern, which holds no capital then,
@@ -60,3 +67,8 @@ std::vector<TFound> findAll(const std::vector<TRow>& rows,
 // does not run from one paragraph into the next.
 std::vector<TFound> findAll(const TTopicRows& rows,
                             const TSearchPattern& pattern);
+// Whether findAll would find a match in the topic's rows: false only when
+// it would find none. Much quicker than findAll for a pattern with a quick
+// form, since the rows' text is made without their cells.
+bool mayFind(const TViewTopic& topic, TViewSource& source,
+             const TSearchPattern& pattern);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // What every match must hold lets a search pass over a topic without it;
@@ -35,6 +37,70 @@ TEST(SearchPattern, CaseCountsOnlyWithACapital) {
   EXPECT_EQ(count(U"Needle", U"Needle NEEDLE needle"), 1u);
   EXPECT_EQ(count(U"n.n", U"one NINE nine"), 2u);
   EXPECT_EQ(count(U"\\bNine\\b", U"Nines Nine"), 1u);
+}
+
+// Paragraphs given as display lines; bytes are the characters of the same
+// number.
+class TBlocks : public TViewBlocks {
+ public:
+  explicit TBlocks(std::vector<std::vector<std::string>> blocks)
+      : blocks_(std::move(blocks)) {}
+  int blockCount() const override { return static_cast<int>(blocks_.size()); }
+  TViewLines lines(int block) const override {
+    TViewLines lines;
+    lines.lines = blocks_[static_cast<std::size_t>(block)];
+    return lines;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> blocks_;
+};
+
+class TBytesSource : public TViewSource {
+ public:
+  TViewTopic layout(const TTopicAddress&, int) override { return {}; }
+  TTopicAddress firstTopic() override { return {}; }
+  bool mayHold(const TTopicAddress&, std::u32string_view) override {
+    return true;
+  }
+  std::optional<TTopicAddress> nextRecord(const TTopicAddress&) override {
+    return {};
+  }
+  std::optional<TTopicAddress> previousRecord(const TTopicAddress&) override {
+    return {};
+  }
+  std::vector<TTopicName> names() override { return {}; }
+  std::optional<int> contextOf(std::string_view) override { return {}; }
+  std::string nameOf(int) override { return {}; }
+  std::u32string decode(std::string_view bytes, bool) override {
+    return {bytes.begin(), bytes.end()};
+  }
+};
+
+// The quick look at a topic must say no only where the search through its
+// rows finds nothing: across wrapped rows and cut lines, tabs, the row
+// carried from one paragraph into the next, and case.
+TEST(SearchPattern, TheQuickLookAgreesWithTheRows) {
+  TViewTopic topic;
+  topic.blocks =
+      std::make_shared<TBlocks>(std::vector<std::vector<std::string>>{
+          {"wrapped line one ", "continues here"},
+          {},
+          {"fixed\tline", "cut\nin two \x01"},
+          {"Last"}});
+  TBytesSource source;
+  const std::u32string patterns[] = {
+      U"one continues", U"here\\nfixed", U"^continues", U"^wrapped",
+      U"fixed {3}line", U"fixed\\tline", U"cut\\nin",   U"\\ufffd",
+      U"two.$",         U"here$",        U"last",       U"Last",
+      U"LAST",          U"e\\s+f",       U"(zq|xq)",
+  };
+  for (const std::u32string& text : patterns) {
+    const TSearchPattern pattern(text);
+    EXPECT_EQ(mayFind(topic, source, pattern),
+              !findAll(TTopicRows(topic, source), pattern).empty())
+        << std::string(text.begin(), text.end());
+  }
 }
 
 }  // namespace
