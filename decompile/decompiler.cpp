@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "decompile/escape_search.h"
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr std::int64_t positionCycle = 65536;
+
+// The source bytes gathered before they go to the sink.
+constexpr std::size_t batchBytes = 256 * 1024;
 
 std::string topicLabel(const std::vector<TNamedContext>& names) {
   if (names.empty()) return "the topic without a name";
@@ -125,7 +129,17 @@ void decompileHelp(THelpReader& reader, TNamePlan& plan,
   for (const std::int32_t offset : reader.index())
     if (offset >= 0) unvisited.insert(offset);
   bool first = true;
-  reader.forEachRecord([&](THelpRecord& record) {
+  // Whole topics go to the sink a batch at a time, for fewer and larger
+  // writes; what a failure leaves unfinished is not written.
+  std::string& text = writer.text();
+  std::size_t whole = 0;
+  const auto sendWhole = [&]() {
+    const std::size_t size = std::exchange(whole, 0);
+    if (size == 0) return;
+    sink(std::string_view(text).substr(0, size));
+    text.erase(0, size);
+  };
+  const auto writeTopic = [&](THelpRecord& record) {
     unvisited.erase(record.offset);
     const std::vector<TNamedContext> names = plan.namesFor(record.offset);
     try {
@@ -151,13 +165,19 @@ void decompileHelp(THelpReader& reader, TNamePlan& plan,
       throw reader.error(record.offset, topicLabel(names) + ": " + e.what());
     }
     first = false;
-    sink(writer.text());
-    writer.text().clear();
-  });
-  if (first) throw reader.error(12, "the file holds no topic");
-  if (!unvisited.empty())
-    throw reader.error(*unvisited.begin(),
-                       "an index entry leads to no topic record");
+    whole = text.size();
+    if (whole >= batchBytes) sendWhole();
+  };
+  try {
+    reader.forEachRecord(writeTopic);
+    if (first) throw reader.error(12, "the file holds no topic");
+    if (!unvisited.empty())
+      throw reader.error(*unvisited.begin(),
+                         "an index entry leads to no topic record");
+  } catch (...) {
+    sendWhole();
+    throw;
+  }
   writer.finish();
-  sink(writer.text());
+  sink(text);
 }
