@@ -191,6 +191,7 @@ class THelpChecker {
         ++reachedWalked;
     }
     unreached = walkedRecords - reachedWalked;
+    out.unreached = unreached;
   }
 
   TStart startAt(std::int32_t position) const {

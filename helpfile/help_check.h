@@ -33,9 +33,10 @@ struct THelpCheckReport {
   // Findings handed to a listener instead of kept in findings.
   int passedErrors = 0;
   int passedWarnings = 0;
-  int topics = 0;    // topic records read
-  int contexts = 0;  // index entries that lead to a topic
-  int links = 0;     // links in the topics read
+  int topics = 0;      // topic records read
+  int contexts = 0;    // index entries that lead to a topic
+  int links = 0;       // links in the topics read
+  long unreached = 0;  // topic records read that no index entry reaches
   std::int64_t size = 0;
 
   int errorCount() const;

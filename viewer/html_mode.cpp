@@ -4,6 +4,7 @@
 
 #include "helpfile/help_check.h"
 #include "platform/file_system.h"
+#include "platform/heap_limits.h"
 #include "util/control_escape.h"
 #include "viewer/html_site.h"
 #include "viewer/view_session.h"
@@ -35,6 +36,9 @@ int runHtml(const TViewOptions& options) {
         stderr, "koru-view: %s; topics are named by number\n",
         escapeControls(session.symbolProblem(), TStrayC1::escaped).c_str());
   }
+  // The threads that build pages would each keep the room of the largest
+  // page they built.
+  returnLargeBlocksAtOnce();
   const std::string symbolFile = options.symbolFile.empty()
                                      ? symbolFileBeside(options.helpFile)
                                      : options.symbolFile;
@@ -46,7 +50,8 @@ int runHtml(const TViewOptions& options) {
        options.force,
        {options.helpFile, symbolFile},
        options.maxPages,
-       {}});
+       {},
+       report.unreached});
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "koru-view: %s\n",
                  escapeControls(warning, TStrayC1::escaped).c_str());

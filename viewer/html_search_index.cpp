@@ -39,6 +39,55 @@ std::string piece(std::string_view line, std::size_t from, std::size_t to) {
 
 }  // namespace
 
+std::pair<std::uint32_t, bool> THtmlWordTable::insert(std::string_view word) {
+  // Words are short: a byte-at-a-time hash beats the library's.
+  std::uint32_t hash = 0x811c9dc5U;
+  for (const char c : word)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193U;
+  if (2 * (ends_.size() + 1) > slots_.size()) grow();
+  const std::size_t slot = slotOf(word, hash);
+  if (slots_[slot] != 0) return {slots_[slot] - 1, false};
+  const auto number = static_cast<std::uint32_t>(ends_.size());
+  bytes_ += word;
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  hashes_.push_back(hash);
+  slots_[slot] = number + 1;
+  return {number, true};
+}
+
+std::string_view THtmlWordTable::operator[](std::uint32_t number) const {
+  const std::uint32_t begin = number == 0 ? 0 : ends_[number - 1];
+  return std::string_view(bytes_).substr(begin, ends_[number] - begin);
+}
+
+// The slot that holds the word, or the free one where it would go.
+std::size_t THtmlWordTable::slotOf(std::string_view word,
+                                   std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = slots_[slot];
+    if (held == 0) return slot;
+    if (hashes_[held - 1] == hash && (*this)[held - 1] == word) return slot;
+  }
+}
+
+void THtmlWordTable::clear() {
+  bytes_.clear();
+  ends_.clear();
+  hashes_.clear();
+  std::fill(slots_.begin(), slots_.end(), 0);
+}
+
+void THtmlWordTable::grow() {
+  slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::uint32_t number = 0; number < ends_.size(); ++number) {
+    std::size_t slot = hashes_[number] & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = number + 1;
+  }
+}
+
 THtmlSearchIndex::THtmlSearchIndex(std::function<void(std::string_view)> write)
     : write_(std::move(write)) {}
 
@@ -53,24 +102,22 @@ std::vector<std::string> THtmlSearchIndex::words(std::string_view line) {
 
 void THtmlSearchIndex::addPage(std::string_view file, std::string_view title,
                                const std::vector<std::string>& lines) {
-  const std::uint32_t page = pages_++;
+  THtmlWordTable seen;
+  addPage(preparePage(file, title, lines, seen));
+}
+
+THtmlSearchPage THtmlSearchIndex::preparePage(
+    std::string_view file, std::string_view title,
+    std::span<const std::string> lines, THtmlWordTable& seen) {
+  THtmlSearchPage page;
+  seen.clear();
   nlohmann::json kept = nlohmann::json::array();
-  nlohmann::json fresh = nlohmann::json::array();
-  nlohmann::json on = nlohmann::json::array();
   std::vector<std::pair<std::size_t, std::size_t>> around;
+  std::string scratch;
   for (const std::string& line : lines) {
     around.clear();
-    forEachWord(line, word_, [&](const std::string& word, std::size_t at) {
-      const auto [found, added] = numbers_.try_emplace(
-          word, static_cast<std::uint32_t>(numbers_.size()));
-      const std::uint32_t number = found->second;
-      if (added) {
-        fresh.push_back(word);
-        lastPage_.push_back(0);
-      }
-      if (lastPage_[number] == page + 1) return;
-      lastPage_[number] = page + 1;
-      on.push_back(number);
+    forEachWord(line, scratch, [&](const std::string& word, std::size_t at) {
+      if (!seen.insert(word).second) return;
       const std::size_t from = at - std::min(at, excerptBefore);
       const std::size_t to = std::min(line.size(), at + excerptAfter);
       if (!around.empty() && from <= around.back().second)
@@ -80,9 +127,34 @@ void THtmlSearchIndex::addPage(std::string_view file, std::string_view title,
     });
     for (auto [from, to] : around) kept.push_back(piece(line, from, to));
   }
-  pending_ += "koruSearch.page(" + std::to_string(page) + ", " +
-              dump(std::string(file)) + ", " + dump(std::string(title)) + ", " +
-              dump(kept) + ", " + dump(fresh) + ", " + dump(on) + ");\n";
+  page.words = seen.bytes();
+  page.ends = seen.ends();
+  page.json = dump(std::string(file)) + ", " + dump(std::string(title)) + ", " +
+              dump(kept);
+  return page;
+}
+
+void THtmlSearchIndex::addPage(const THtmlSearchPage& page) {
+  nlohmann::json fresh = nlohmann::json::array();
+  nlohmann::json on = nlohmann::json::array();
+  std::uint32_t begin = 0;
+  for (const std::uint32_t end : page.ends) {
+    const std::string_view word =
+        std::string_view(page.words).substr(begin, end - begin);
+    begin = end;
+    const auto [number, added] = numbers_.insert(word);
+    if (added) fresh.push_back(std::string(word));
+    on.push_back(number);
+  }
+  pending_ += "koruSearch.page(";
+  pending_ += std::to_string(pages_++);
+  pending_ += ", ";
+  pending_ += page.json;
+  pending_ += ", ";
+  pending_ += dump(fresh);
+  pending_ += ", ";
+  pending_ += dump(on);
+  pending_ += ");\n";
   flush(false);
 }
 

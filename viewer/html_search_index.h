@@ -3,10 +3,44 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+// Words, each once, numbered in the order they were first added.
+class THtmlWordTable {
+ public:
+  // The word's number, and whether it was added now.
+  std::pair<std::uint32_t, bool> insert(std::string_view word);
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::uint32_t number) const;
+  // The words one after another, and where each ends.
+  const std::string& bytes() const { return bytes_; }
+  const std::vector<std::uint32_t>& ends() const { return ends_; }
+  // Forgets the words, keeping the room they took.
+  void clear();
+
+ private:
+  void grow();
+  std::size_t slotOf(std::string_view word, std::uint32_t hash) const;
+
+  std::string bytes_;                  // the words one after another
+  std::vector<std::uint32_t> ends_;    // where each ends in bytes_
+  std::vector<std::uint32_t> hashes_;  // of each word
+  // Open addressing: a word's number plus one, or 0 for a free slot.
+  std::vector<std::uint32_t> slots_;
+};
+
+// What the search index takes of one page that no other page changes: its
+// words in the order they first come on it, and its file, title and kept
+// text as the JSON of the page's call.
+struct THtmlSearchPage {
+  std::string words;                // one after another
+  std::vector<std::uint32_t> ends;  // where each ends
+  std::string json;
+};
 
 // The word index of a help site's full-text search, written as the
 // JavaScript file "search-index.js", which the site's script loads with a
@@ -30,6 +64,14 @@ class THtmlSearchIndex {
   // The text of the next page, its lines in UTF-8.
   void addPage(std::string_view file, std::string_view title,
                const std::vector<std::string>& lines);
+  // What addPage takes of a page before it numbers its words; pages may be
+  // prepared on several threads at once, and are then added in order.
+  // The table is for the words seen on the page, kept for its room.
+  static THtmlSearchPage preparePage(std::string_view file,
+                                     std::string_view title,
+                                     std::span<const std::string> lines,
+                                     THtmlWordTable& seen);
+  void addPage(const THtmlSearchPage& page);
   // Ends the file; nothing may be added after it.
   void finish();
 
@@ -49,19 +91,7 @@ class THtmlSearchIndex {
   std::function<void(std::string_view)> write_;
   std::string pending_;
   std::uint32_t pages_ = 0;
-  // Words are short: a byte-at-a-time hash beats the library's.
-  struct THash {
-    std::size_t operator()(const std::string& word) const {
-      std::uint64_t hash = 0xcbf29ce484222325U;
-      for (const char c : word)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
-      return static_cast<std::size_t>(hash);
-    }
-  };
-  std::unordered_map<std::string, std::uint32_t, THash> numbers_;
-  // For each word's number, the last page it was on, plus one.
-  std::vector<std::uint32_t> lastPage_;
-  std::string word_;  // the word being looked up, kept for its room
+  THtmlWordTable numbers_;
 };
 
 template <class Found>

@@ -22,6 +22,25 @@ TEST(HtmlSearchIndex, WordsAreRunsOfLettersAndDigits) {
     EXPECT_EQ(THtmlSearchIndex::words(c.line), c.words) << c.line;
 }
 
+// Numbers stay with their words as the table grows.
+TEST(HtmlWordTable, NumbersWordsInTheOrderAdded) {
+  THtmlWordTable table;
+  for (int i = 0; i < 1000; ++i) {
+    const auto [number, added] = table.insert("w" + std::to_string(i));
+    EXPECT_EQ(number, static_cast<std::uint32_t>(i));
+    EXPECT_TRUE(added);
+  }
+  for (int i = 999; i >= 0; --i) {
+    const auto [number, added] = table.insert("w" + std::to_string(i));
+    EXPECT_EQ(number, static_cast<std::uint32_t>(i));
+    EXPECT_FALSE(added);
+  }
+  EXPECT_EQ(table[7], "w7");
+  EXPECT_EQ(table.insert("").first, 1000U);
+  table.clear();
+  EXPECT_EQ(table.insert("w5"), std::make_pair(0U, true));
+}
+
 // A call for each page: its text around the first place of each word, the
 // words new to the site, the numbers of all its words; escaped as JSON.
 TEST(HtmlSearchIndex, WritesAPageAtATime) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "helpfile/help_format.h"
+#include "platform/processors.h"
 #include "util/divide_path.h"
 #include "viewer/html_live.h"
 #include "viewer/html_names.h"
@@ -16,6 +19,7 @@
 #include "viewer/html_search_index.h"
 #include "viewer/html_site_folder.h"
 #include "viewer/html_text.h"
+#include "viewer/ordered_work.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ class TSiteWriter {
         folder_(request.outDir, request.force, request.inputs),
         pageOfContext_(reader.index().size(), noPage),
         maxUnreachedPages_(request.maxUnreachedPages),
+        knownUnreached_(request.unreachedTopics),
         liveStamp_(request.liveStamp) {
     // Command lines and file names are taken to be UTF-8.
     title_ = TTextDecoder().toUtf8(
@@ -69,6 +74,16 @@ class TSiteWriter {
     THtmlPageLink link;
     bool written = false;
     std::size_t titleBytes = 0;  // of a title taken from the first paragraph
+  };
+
+  // The writing of one topic's page: built on any thread, finished in file
+  // order.
+  struct TPageTask {
+    std::unique_ptr<THelpTopic> topic;
+    std::uint32_t page = noPage;
+    std::uint32_t previous = noPage;
+    std::uint32_t next = noPage;
+    THtmlSearchPage search;
   };
 
   std::string utf8(std::string_view bytes) const {
@@ -92,11 +107,26 @@ class TSiteWriter {
                   std::size_t titleBytes = 0,
                   std::string* heading = nullptr) const;
   void takeTitle(const THelpRecord& record, std::uint32_t page);
-  // The lines of the topic's text as the search shows them.
-  std::vector<std::string> searchLines(const THelpTopic& topic) const;
+  // The lines of the topic's text as the search shows them: the first
+  // `count` of lines, whose strings are kept for their room.
+  void searchLines(const THelpTopic& topic, std::vector<std::string>& lines,
+                   std::size_t& count) const;
   void writeSearchPiece(std::string_view piece);
-  void writeTopicPage(const THelpTopic& topic, std::uint32_t page,
-                      std::uint32_t previous, std::uint32_t next);
+  void writeTopicPage(TOrderedWork& work, std::unique_ptr<THelpTopic> topic,
+                      std::uint32_t page, std::uint32_t previous,
+                      std::uint32_t next);
+  // What building a page needs, kept from one page to the next by the
+  // thread that builds them.
+  struct TPageScratch {
+    std::string body;
+    std::string heading;
+    std::string html;
+    std::vector<std::string> lines;
+    THtmlWordTable words;
+  };
+  // Writes the page's file and prepares its words; threads may build pages
+  // at once, as nothing the walk changes meanwhile is read.
+  void buildTopicPage(TPageTask& task, TPageScratch& scratch) const;
   void startUnreachedPage();
   void listUnreached(const THelpTopic& topic, long ordinal);
   void finishUnreachedPage();
@@ -121,10 +151,11 @@ class TSiteWriter {
   std::vector<TRedirect> redirects_;
   std::vector<TNameEntry> names_;
   std::vector<std::uint32_t> contents_;  // pages in file order
-  std::string page_;                     // the page being written
+  std::vector<TPageScratch> scratch_;    // one for each thread
   // Past this many topics that no index entry reaches, they are listed on
   // one page instead of a page each.
   long maxUnreachedPages_;
+  std::optional<long> knownUnreached_;
   std::string liveStamp_;
   long unreached_ = 0;
   bool listUnreached_ = false;
@@ -138,6 +169,20 @@ template <class T>
 void release(T& container) {
   T().swap(container);
 }
+
+// What a page holds besides its topic's text, roughly: the weight of a
+// page's task is its text and this.
+constexpr std::size_t pageWeight = 4096;
+// The text of the pages being built at once, at most (a larger topic's
+// page is built alone).
+constexpr std::size_t pagesInFlight = std::size_t{1} << 18;
+// Each thread that builds pages holds a page or two of its own, and the
+// walk that reads the topics and the files' creation, which a folder takes
+// one at a time, do not spread: past two, threads add more memory than
+// speed.
+constexpr unsigned maxPageThreads = 2;
+// Past this, a page's room is given back once it is written.
+constexpr std::size_t largePage = std::size_t{1} << 18;
 
 std::uint32_t TSiteWriter::addPage(std::int32_t offset, THtmlPageLink link) {
   const auto page = static_cast<std::uint32_t>(pages_.size());
@@ -194,14 +239,16 @@ void TSiteWriter::nameTopics(std::span<const TSymbol> names) {
 
 // Topics that the index reaches without a name get their ordinal as name,
 // and links to them need it before the walk that writes the pages comes to
-// them: a first walk numbers the records.
+// them: a first walk numbers the records. It gives the topics no index
+// entry reaches their pages too, so that the list of pages is complete
+// before pages are built.
 void TSiteWriter::numberUnnamedTopics() {
   const std::span<const std::int32_t> index = reader_.index();
   bool allNamed = true;
   for (std::size_t context = 0; context < index.size(); ++context)
     allNamed =
         allNamed && (index[context] <= 0 || pageOfContext_[context] != noPage);
-  if (allNamed) return;
+  if (allNamed && (unreached_ == 0 || listUnreached_)) return;
   long ordinal = 0;
   reader_.forEachRecord([&](THelpRecord& record) {
     ++ordinal;
@@ -217,10 +264,14 @@ void TSiteWriter::numberUnnamedTopics() {
 void TSiteWriter::countUnreached() {
   for (const std::int32_t position : reader_.index())
     if (position > 0) reached_.insert(position);
-  reader_.forEachRecord([&](THelpRecord& record) {
-    if (!reached_.contains(record.offset)) ++unreached_;
-    record.topic.reset();
-  });
+  if (knownUnreached_) {
+    unreached_ = *knownUnreached_;
+  } else {
+    reader_.forEachRecord([&](THelpRecord& record) {
+      if (!reached_.contains(record.offset)) ++unreached_;
+      record.topic.reset();
+    });
+  }
   listUnreached_ = unreached_ > maxUnreachedPages_;
 }
 
@@ -304,24 +355,53 @@ void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic,
   appendTopicBody(out, paragraphs, links, decoder_);
 }
 
-void TSiteWriter::writeTopicPage(const THelpTopic& topic, std::uint32_t page,
-                                 std::uint32_t previous, std::uint32_t next) {
-  std::string body;
-  std::string heading;
-  appendBody(body, topic, pages_[page].titleBytes, &heading);
-  page_.clear();
-  appendTopicPageStart(page_, lang_, title_, pages_[page].link.title, heading,
-                       linkOf(previous), linkOf(next));
-  page_ += body;
-  appendTopicPageEnd(page_);
-  folder_.writeFile(pages_[page].link.file, withLiveScript(page_));
+void TSiteWriter::writeTopicPage(TOrderedWork& work,
+                                 std::unique_ptr<THelpTopic> topic,
+                                 std::uint32_t page, std::uint32_t previous,
+                                 std::uint32_t next) {
   pages_[page].written = true;
-  search_.addPage(pages_[page].link.file, pages_[page].link.title,
-                  searchLines(topic));
+  auto task = std::make_shared<TPageTask>();
+  const std::size_t weight =
+      static_cast<std::size_t>(topicTextLength(*topic)) + pageWeight;
+  task->topic = std::move(topic);
+  task->page = page;
+  task->previous = previous;
+  task->next = next;
+  // The topic is given back here, where it was read.
+  work.add([this,
+            task](unsigned thread) { buildTopicPage(*task, scratch_[thread]); },
+           [this, task] {
+             task->topic.reset();
+             folder_.listFile(pages_[task->page].link.file);
+             search_.addPage(task->search);
+           },
+           weight);
 }
 
-std::vector<std::string> TSiteWriter::searchLines(
-    const THelpTopic& topic) const {
+void TSiteWriter::buildTopicPage(TPageTask& task, TPageScratch& scratch) const {
+  const TPage& page = pages_[task.page];
+  scratch.body.clear();
+  scratch.heading.clear();
+  appendBody(scratch.body, *task.topic, page.titleBytes, &scratch.heading);
+  std::string& html = scratch.html;
+  html.clear();
+  appendTopicPageStart(html, lang_, title_, page.link.title, scratch.heading,
+                       linkOf(task.previous), linkOf(task.next));
+  html += scratch.body;
+  appendTopicPageEnd(html);
+  folder_.createFile(page.link.file, withLiveScript(html));
+  std::size_t lines = 0;
+  searchLines(*task.topic, scratch.lines, lines);
+  task.search = THtmlSearchIndex::preparePage(
+      page.link.file, page.link.title,
+      std::span<const std::string>(scratch.lines).first(lines), scratch.words);
+  // A large topic's room is not kept for the next pages, which are small.
+  if (html.capacity() > largePage) scratch = {};
+}
+
+void TSiteWriter::searchLines(const THelpTopic& topic,
+                              std::vector<std::string>& lines,
+                              std::size_t& count) const {
   // Which bytes references cover: their bound blanks are blanks.
   std::vector<std::pair<std::int64_t, std::int64_t>> covered;
   const std::vector<std::int64_t> positions = linkPositions(topic);
@@ -329,8 +409,14 @@ std::vector<std::string> TSiteWriter::searchLines(
     covered.emplace_back(positions[i] - 1,
                          positions[i] - 1 + topic.links[i].span);
   std::sort(covered.begin(), covered.end());
-  std::vector<std::string> lines;
-  std::string line;
+  count = 0;
+  const auto nextLine = [&]() -> std::string& {
+    if (count == lines.size()) lines.emplace_back();
+    std::string& line = lines[count++];
+    line.clear();
+    return line;
+  };
+  std::string* line = &nextLine();
   std::int64_t base = 0;
   std::size_t next = 0;
   for (const THelpParagraph* p = topic.firstPara; p != nullptr;
@@ -342,8 +428,7 @@ std::vector<std::string> TSiteWriter::searchLines(
       const bool inside =
           next < covered.size() && covered[next].first <= position;
       if (text[at] == '\n') {
-        if (!line.empty()) lines.push_back(std::move(line));
-        line.clear();
+        if (!line->empty()) line = &nextLine();
         ++at;
         continue;
       }
@@ -359,17 +444,16 @@ std::vector<std::string> TSiteWriter::searchLines(
              text[plain] < 0x7F)
         ++plain;
       if (plain > at) {
-        line.append(text.substr(at, plain - at));
+        line->append(text.substr(at, plain - at));
         at = plain;
         continue;
       }
       TTextDecoder::appendUtf8(
-          TTextDecoder::shown(decoder_.next(text, at, inside)), line);
+          TTextDecoder::shown(decoder_.next(text, at, inside)), *line);
     }
     base += static_cast<std::int64_t>(text.size());
   }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
+  if (line->empty()) --count;
 }
 
 void TSiteWriter::writeSearchPiece(std::string_view piece) {
@@ -457,27 +541,40 @@ std::vector<std::string> TSiteWriter::write() {
   numberUnnamedTopics();
   if (listUnreached_) startUnreachedPage();
   // Each page is written once the next record is known, for its link.
+  const unsigned processors = std::min(usableProcessors(), maxPageThreads);
+  TOrderedWork work(processors > 1 ? processors : 0, pagesInFlight);
+  scratch_.resize(std::max(work.threads(), 1U));
   std::unique_ptr<THelpTopic> pending;
   std::uint32_t pendingPage = noPage;
   std::uint32_t previous = noPage;
   long ordinal = 0;
-  reader_.forEachRecord([&](THelpRecord& record) {
-    ++ordinal;
-    if (!hasPage(record)) {
-      listUnreached(*record.topic, ordinal);
-      return;
-    }
-    const std::uint32_t page = pageOf(record, ordinal);
-    takeTitle(record, page);
-    if (pending) {
-      writeTopicPage(*pending, pendingPage, previous, page);
-      previous = pendingPage;
-    }
-    pending = std::move(record.topic);
-    pendingPage = page;
-    contents_.push_back(page);
-  });
-  if (pending) writeTopicPage(*pending, pendingPage, previous, noPage);
+  try {
+    reader_.forEachRecord([&](THelpRecord& record) {
+      ++ordinal;
+      if (!hasPage(record)) {
+        listUnreached(*record.topic, ordinal);
+        return;
+      }
+      const std::uint32_t page = pageOf(record, ordinal);
+      takeTitle(record, page);
+      if (pending) {
+        writeTopicPage(work, std::move(pending), pendingPage, previous, page);
+        previous = pendingPage;
+      }
+      pending = std::move(record.topic);
+      pendingPage = page;
+      contents_.push_back(page);
+    });
+  } catch (const THelpError&) {
+    // The pages before the damage are written first, as they would be one
+    // at a time: a failure among them is the one to show.
+    work.finishAll();
+    throw;
+  }
+  if (pending)
+    writeTopicPage(work, std::move(pending), pendingPage, previous, noPage);
+  work.finishAll();
+  release(scratch_);
   if (listUnreached_) finishUnreachedPage();
   for (const auto& [offset, page] : pageAt_) {
     if (!pages_[page].written)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct THtmlSiteRequest {
   // reads "reload.js" every second and reloads the page once the stamp it
   // holds is another than this one.
   std::string liveStamp;
+  // How many topic records no index entry reaches, when a check has
+  // counted them; otherwise the export walks the records to count them.
+  std::optional<long> unreachedTopics;
 };
 
 // Writes the help file as a static site: one page per topic record in file

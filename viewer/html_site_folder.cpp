@@ -187,7 +187,16 @@ void THtmlSiteFolder::writeMarker(bool withManifest) {
 }
 
 void THtmlSiteFolder::writeFile(std::string_view name, std::string_view bytes) {
+  createFile(name, bytes);
+  listFile(name);
+}
+
+void THtmlSiteFolder::createFile(std::string_view name,
+                                 std::string_view bytes) const {
   writeEntry(name, bytes, TWrite::create);
+}
+
+void THtmlSiteFolder::listFile(std::string_view name) {
   written_.emplace_back(name);
 }
 
@@ -198,8 +207,6 @@ void THtmlSiteFolder::appendFile(std::string_view name,
 
 void THtmlSiteFolder::writeEntry(std::string_view name, std::string_view bytes,
                                  TWrite how) const {
-  // A file made while a signal's clean-up removes the folder would keep it.
-  const TSignalCleanupHold hold;
   const std::string path = workPath() + "/" + std::string(name);
   TFileOpenRequest request;
   request.write = true;
@@ -207,7 +214,13 @@ void THtmlSiteFolder::writeEntry(std::string_view name, std::string_view bytes,
   request.truncate = how == TWrite::replace;
   request.exclusive = how == TWrite::create;
   request.append = how == TWrite::append;
-  const TFileHandle handle = fileHandleOpen(path.c_str(), request);
+  TFileHandle handle = invalidFileHandle;
+  {
+    // A file made while a signal's clean-up removes the folder would keep
+    // it; once made, what is written to it no longer can.
+    const TSignalCleanupHold hold;
+    handle = fileHandleOpen(path.c_str(), request);
+  }
   bool written = handle != invalidFileHandle &&
                  fileHandleWrite(handle, bytes.data(), bytes.size());
   const std::string error = systemError();

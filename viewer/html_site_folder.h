@@ -47,6 +47,11 @@ class THtmlSiteFolder {
 
   // Writes a new file into the site; throws THtmlExportError.
   void writeFile(std::string_view name, std::string_view bytes);
+  // Writes a new file as writeFile does, but leaves it to listFile to add
+  // it to the list of the entries the site wrote, in the order the list is
+  // to have: threads may call it at once.
+  void createFile(std::string_view name, std::string_view bytes) const;
+  void listFile(std::string_view name);
   // Adds the bytes to the end of a file that writeFile wrote, for a page
   // too large to hold whole; throws THtmlExportError.
   void appendFile(std::string_view name, std::string_view bytes);

@@ -1,28 +1,48 @@
 #include "viewer/html_text.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "helpfile/help_format.h"
 
 namespace {
 
+// What the words of a wrapped paragraph need to know of an ASCII byte.
+enum TByteClass : unsigned char {
+  layoutSpace = 1,
+  letterOrDigit = 2,
+  opening = 4,  // punctuation a browser keeps with what follows
+  closing = 8,  // punctuation a browser keeps with what precedes
+};
+
+constexpr std::array<unsigned char, 128> byteClasses = [] {
+  std::array<unsigned char, 128> table{};
+  table[' '] = layoutSpace;
+  for (unsigned char c = 9; c <= 13; ++c) table[c] = layoutSpace;
+  for (unsigned char c = 0; c < 128; ++c)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9'))
+      table[c] = letterOrDigit;
+  for (const char c : std::string_view("([{'\""))
+    table[static_cast<unsigned char>(c)] |= opening;
+  for (const char c : std::string_view(".,;:!?)]}'\""))
+    table[static_cast<unsigned char>(c)] |= closing;
+  return table;
+}();
+
 bool isLayoutSpace(unsigned char c) {
-  return c == ' ' || (c >= 9 && c <= 13);
+  return c < 128 && (byteClasses[c] & layoutSpace) != 0;
 }
 
 // Whether a browser could break a line next to the ASCII character inside
 // a word. It never does between letters and digits, nor after opening or
 // before closing punctuation.
 bool mayBreak(unsigned char c, bool first, bool last) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-      (c >= '0' && c <= '9'))
-    return false;
-  const std::string_view opening = "([{'\"";
-  const std::string_view closing = ".,;:!?)]}'\"";
-  if (first && opening.find(static_cast<char>(c)) != std::string_view::npos)
-    return false;
-  return !last || closing.find(static_cast<char>(c)) == std::string_view::npos;
+  const unsigned char kind = byteClasses[c];
+  if ((kind & letterOrDigit) != 0) return false;
+  if (first && (kind & opening) != 0) return false;
+  return !last || (kind & closing) == 0;
 }
 
 // Characters beyond ASCII between which browsers do not break either:
@@ -133,8 +153,19 @@ void TBodyWriter::emitWords(std::int64_t from, std::int64_t to) {
       ++p;
       continue;
     }
+    // A word runs to the next white space outside a link; a link's text
+    // belongs to it whole.
     const std::int64_t word = p;
-    while (p < to && (!isLayoutSpace(at(p)) || insideLink(p))) ++p;
+    while (p < to) {
+      if (insideLink(p)) {
+        p = std::min(ranges_[probe_].end, to);
+        continue;
+      }
+      const std::int64_t stop =
+          probe_ < ranges_.size() ? std::min(ranges_[probe_].begin, to) : to;
+      while (p < stop && !isLayoutSpace(at(p))) ++p;
+      if (p < stop || p == to) break;
+    }
     if (!mayBreakWithin(word, p)) continue;
     emit(pending, word);
     out_ += "<span class=\"nw\">";
@@ -229,11 +260,19 @@ void TBodyWriter::emitLink(const TLinkRange& range, std::int64_t from,
 }  // namespace
 
 void appendEscaped(std::string& out, std::string_view utf8) {
+  // Which bytes need a look: markup, controls and the lead byte of a C1
+  // control; every other byte goes on as it is.
+  static constexpr std::array<bool, 256> special = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n';
+    for (const char c : std::string_view("&<>\"'\x7F\xC2"))
+      table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
   std::size_t plain = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    // Most bytes are none of those below: they go on at once.
-    if (c >= 0x28 && c != '<' && c != '>' && c < 0x7F) continue;
+    if (!special[c]) continue;
     const char* reference = nullptr;
     switch (c) {
       case '&':
@@ -257,9 +296,7 @@ void appendEscaped(std::string& out, std::string_view utf8) {
     // C1 controls are C2 80 to C2 9F in UTF-8.
     const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
                     static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
-    const bool control =
-        (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c1;
-    if (reference == nullptr && !control) continue;
+    if (reference == nullptr && c == 0xC2 && !c1) continue;
     out.append(utf8.substr(plain, i - plain));
     out += reference != nullptr ? reference : "\xEF\xBF\xBD";
     if (c1) ++i;

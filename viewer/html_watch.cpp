@@ -37,7 +37,8 @@ void writeSite(const TViewOptions& options, const TTextDecoder& decoder) {
       {options.helpFile},
       options.maxPages,
       std::to_string(
-          std::chrono::system_clock::now().time_since_epoch().count())};
+          std::chrono::system_clock::now().time_since_epoch().count()),
+      {}};
   for (const std::string& warning :
        writeHtmlSite(help.reader(), help.symbols().symbols(), help.titles(),
                      decoder, request))
