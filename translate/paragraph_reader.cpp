@@ -213,22 +213,23 @@ void TLinkList::clear() {
   targets.clear();
 }
 
-std::string_view TLinkList::keepTarget(std::string_view target) {
-  if (targetRoom - targetLength < target.size()) {
-    const std::size_t room =
-        std::max(targetLength + target.size(), 2 * targetRoom + 256);
-    auto bytes = std::make_unique<char[]>(room);
-    if (targetLength > 0)
-      std::memcpy(bytes.get(), targetBytes.get(), targetLength);
-    for (std::int32_t i = 0; i < noteCount; ++i) {
-      TLinkNote& note = notes[static_cast<std::size_t>(i)];
-      note.target = std::string_view(
-          bytes.get() + (note.target.data() - targetBytes.get()),
-          note.target.size());
-    }
-    targetBytes = std::move(bytes);
-    targetRoom = room;
+void TLinkList::makeTargetRoom(std::size_t size) {
+  const std::size_t room = std::max(targetLength + size, 2 * targetRoom + 256);
+  auto bytes = std::make_unique<char[]>(room);
+  if (targetLength > 0)
+    std::memcpy(bytes.get(), targetBytes.get(), targetLength);
+  for (std::int32_t i = 0; i < noteCount; ++i) {
+    TLinkNote& note = notes[static_cast<std::size_t>(i)];
+    note.target =
+        std::string_view(bytes.get() + (note.target.data() - targetBytes.get()),
+                         note.target.size());
   }
+  targetBytes = std::move(bytes);
+  targetRoom = room;
+}
+
+std::string_view TLinkList::keepTarget(std::string_view target) {
+  if (targetRoom - targetLength < target.size()) makeTargetRoom(target.size());
   char* at = targetBytes.get() + targetLength;
   if (!target.empty()) std::memcpy(at, target.data(), target.size());
   targetLength += target.size();

@@ -50,9 +50,13 @@ class TLinkList {
   std::vector<TNameEntry*> targets;
 
  private:
-  // Copies the target to the end of targetBytes; where that moves them,
-  // the notes are pointed at the new place.
+  // Copies the target to the end of targetBytes. Every link of a source
+  // comes through it; the growth of the room is a call of its own, so that
+  // what is left is small enough to be inlined where links are read.
   std::string_view keepTarget(std::string_view target);
+  // Moves the targets to a room with `size` bytes more free, pointing the
+  // notes at their new place.
+  void makeTargetRoom(std::size_t size);
 
   // The first noteCount are the list; those after are kept for reuse.
   std::vector<TLinkNote> notes;
