@@ -105,14 +105,15 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   const std::string& raw = escaped.raw();
   for (std::size_t i = 0; i < first; ++i) piece({}, false);
 
-  const auto lineSource = [&](std::size_t start, std::size_t end) {
-    const std::size_t from = escaped.unitStart(start);
+  // The source of the line whose bytes begin at `from` and end before the
+  // byte of the character at `end`.
+  const auto lineSource = [&](std::size_t from, std::size_t end) {
     return std::string_view(raw).substr(from, escaped.charAt(end) - from);
   };
   if (!wrapped) {
     for (std::size_t start = first; start < text.size();) {
       const std::size_t end = text.find('\n', start);
-      std::string_view line = lineSource(start, end);
+      std::string_view line = lineSource(escaped.unitStart(start), end);
       if (line.empty() || line[0] != ' ')
         throw TInexpressible(at(start),
                              "a line of fixed text that does not "
@@ -128,10 +129,6 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   // source may begin; the last blank of the text ends the last line.
   const auto nextStartProblem = [&](std::size_t start) {
     return wrappedStartProblem(raw[escaped.unitStart(start)]);
-  };
-  const auto endsLine = [&](std::size_t b) {
-    return text[b] == ' ' && escaped.charAt(b) != TEscapedText::npos &&
-           (b == last || nextStartProblem(b + 1) == nullptr);
   };
   // Every blank in turn: the last within the preferred width, else the
   // first short of the read limit, else one that fills it.
@@ -160,22 +157,30 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   // character after that width has its byte past it, no later blank fits.
   const auto lineEnd = [&](std::size_t start, std::size_t from) {
     std::size_t after = start + preferredWidth + 1;
-    while (after <= last && escaped.charAt(after) == TEscapedText::npos)
+    std::size_t afterAt = TEscapedText::npos;
+    while (after <= last &&
+           (afterAt = escaped.charAt(after)) == TEscapedText::npos)
       ++after;
-    if (after > last || escaped.charAt(after) - from > preferredWidth) {
+    if (after > last || afterAt - from > preferredWidth) {
       for (std::size_t b = std::min(last, start + preferredWidth) + 1;
-           b-- > start;)
-        if (endsLine(b) && escaped.charAt(b) - from <= preferredWidth) return b;
+           b-- > start;) {
+        if (text[b] != ' ') continue;
+        const std::size_t byte = escaped.charAt(b);
+        if (byte != TEscapedText::npos && byte - from <= preferredWidth &&
+            (b == last || nextStartProblem(b + 1) == nullptr))
+          return b;
+      }
     }
     return searchedEnd(start, from);
   };
   for (std::size_t start = first; start < text.size();) {
-    if (const char* problem = nextStartProblem(start))
+    const std::size_t from = escaped.unitStart(start);
+    if (const char* problem = wrappedStartProblem(raw[from]))
       throw TInexpressible(at(start), problem);
-    const std::size_t end = lineEnd(start, escaped.unitStart(start));
+    const std::size_t end = lineEnd(start, from);
     if (end == TEscapedText::npos)
       throw TInexpressible(at(start), "a line longer than 255 characters");
-    piece(lineSource(start, end), false);
+    piece(lineSource(from, end), false);
     start = end + 1;
   }
 }

@@ -127,8 +127,7 @@ bool TEscapedText::escapeBySearch(std::string_view text, std::size_t first,
       !searchSource(text.substr(first), from, names, found))
     return false;
   bytes = std::move(found.bytes);
-  unitStarts.assign(text.size() + 1, none);
-  chars.assign(text.size() + 1, none);
+  places.clear();
   unitStarts[first] = 0;
   for (std::size_t i = first; i < text.size(); ++i) {
     const std::size_t place = found.places[i - first];
@@ -145,8 +144,7 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
                                  std::span<const TReference> references,
                                  const TTargetNames& names, std::int64_t base) {
   bytes.clear();
-  unitStarts.assign(text.size() + 1, none);
-  chars.assign(text.size() + 1, none);
+  places.clear();
   const auto mark = [this]() {
     return static_cast<std::uint32_t>(bytes.size());
   };
@@ -277,8 +275,7 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
                            : static_cast<std::size_t>(
                                  static_cast<const char*>(brace) - text.data());
       runEnd = std::min(runEnd, stop - 1);
-      for (std::size_t k = i; k < runEnd; ++k)
-        unitStarts[k] = chars[k] = mark() + static_cast<std::uint32_t>(k - i);
+      places.run(i, runEnd, mark());
       bytes.append(text.data() + i, runEnd - i);
       i = runEnd - 1;
       continue;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decompile/source_places.h"
 #include "helpfile/help_format.h"
 
 // Topic text that no help source can produce. The position is the offset of
@@ -75,6 +76,10 @@ class TTargetNames {
 //                     its text, which are gone from the text)
 class TEscapedText {
  public:
+  TEscapedText() = default;
+  TEscapedText(const TEscapedText&) = delete;
+  TEscapedText& operator=(const TEscapedText&) = delete;
+
   // Escapes the text, replacing what was there: by the rules above, or
   // else by trying bytes out on a model of the scan. Throws
   // TInexpressible; positions are offsets in the paragraph plus base.
@@ -86,18 +91,19 @@ class TEscapedText {
   // Where the source bytes of the text position begin, references that
   // start there included.
   std::size_t unitStart(std::size_t position) const {
-    return unitStarts[position];
+    return unitStarts.at(position);
   }
   // Where the source byte of the character at the position is; npos inside
   // a reference's text.
   std::size_t charAt(std::size_t position) const {
-    return chars[position] == none ? npos : chars[position];
+    const std::uint32_t at = chars.at(position);
+    return at == none ? npos : at;
   }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
-  static constexpr std::uint32_t none = 0xFFFFFFFF;
+  static constexpr std::uint32_t none = TSourcePlaces::none;
 
   void escapeByRules(std::string_view text, std::size_t first,
                      std::span<const TReference> references,
@@ -107,8 +113,9 @@ class TEscapedText {
                       const TTargetNames& names);
 
   std::string bytes;
-  std::vector<std::uint32_t> unitStarts;
-  std::vector<std::uint32_t> chars;
+  TSourcePlaces places;
+  TSourcePlaces::TColumn unitStarts{places, true};
+  TSourcePlaces::TColumn chars{places, false};
 };
 
 // How a reference meets its neighbours. When a reference's text ends in
