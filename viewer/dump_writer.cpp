@@ -211,11 +211,11 @@ struct TDumpWriter::TJsonValues {
   // A text as an object member's values: its decoded text and its bytes
   // in hex. The hex is ASCII digits alone, which the library writes the
   // same without the escape check.
-  void textAndHex(std::string_view bytes, const TTextDecoder& decoder,
+  void textAndHex(std::string_view bytes, const TTextDecoder& textDecoder,
                   bool inReference, std::string& out) {
     std::string& text = scratch.get_ref<std::string&>();
     text.clear();
-    appendDecoded(bytes, decoder, inReference, text);
+    appendDecoded(bytes, textDecoder, inReference, text);
     out += ",\"text\":";
     value(scratch);
     assignHex(bytes, text);
