@@ -14,7 +14,7 @@ namespace {
 constexpr std::int64_t positionCycle = 65536;
 
 // The source bytes gathered before they go to the sink.
-constexpr std::size_t batchBytes = 256 * 1024;
+constexpr std::size_t batchBytes = std::size_t{256} * 1024;
 
 std::string topicLabel(const std::vector<TNamedContext>& names) {
   if (names.empty()) return "the topic without a name";
