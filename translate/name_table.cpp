@@ -1,8 +1,10 @@
 #include "translate/name_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "objstream/object_stream.h"
 #include "translate/compilation.h"
@@ -115,15 +117,43 @@ void TNameTable::append(TNameEntry* entry, std::uint32_t code) {
   ++hashCount;
 }
 
+namespace {
+
+// A name's first eight bytes as one number, the first the highest, with
+// zeros for those a shorter name lacks: of two names whose numbers differ,
+// the one with the lower number comes first in byte order.
+std::uint64_t orderKey(const std::string& name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key =
+        key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+}  // namespace
+
 void TNameTable::sortEntries() {
   if (inOrder) return;
-  // The order of compareKeys without its calls through the collection:
-  // sorting the 11,000 names of the 100 MB bench source took 9 million
-  // instructions through them.
-  std::sort(slots, slots + itemCount, [](void* a, void* b) {
-    return static_cast<TNameEntry*>(a)->name.compare(
-               static_cast<TNameEntry*>(b)->name) < 0;
+  // The order of compareKeys without its calls through the collection,
+  // and without following each entry to its name for every comparison:
+  // the entries are sorted by their names' first bytes, beside them, and
+  // by whole names only where those are the same. Comparing whole names
+  // took 7.8 million instructions for the 100 MB bench source at the end
+  // of the compile, this about 3 million.
+  struct TKeyed {
+    std::uint64_t key;
+    TNameEntry* entry;
+  };
+  std::vector<TKeyed> keyed(static_cast<std::size_t>(itemCount));
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    auto* entry = static_cast<TNameEntry*>(slots[i]);
+    keyed[i] = {orderKey(entry->name), entry};
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.entry->name.compare(b.entry->name) < 0;
   });
+  for (std::size_t i = 0; i < keyed.size(); ++i) slots[i] = keyed[i].entry;
   inOrder = true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objstream/object_stream.h"
@@ -44,6 +46,22 @@ TEST_F(NameTableTest, KeepsNamesInByteOrder) {
   EXPECT_EQ(&lookUpName("Foo"), &lookUpName("Foo"));
   EXPECT_NE(&lookUpName("Foo"), &lookUpName("foo"));
   EXPECT_FALSE(lookUpName("Foo").defined);
+}
+
+// Names alike in their first eight bytes, one the start of another, and
+// bytes of zero and above 127 keep the byte order.
+TEST_F(NameTableTest, KeepsLongNamesThatShareTheirStartInByteOrder) {
+  std::vector<std::string> names{
+      "Topic000012",   "Topic000003", "Topic0000", "Topic000", "Topic00000",
+      "Topic0000\xff", "Topic",       "\xff",      "\x7f",     "ab",
+      "abcdefgh",      "a\xffz",      "b"};
+  for (const std::string_view withZero :
+       {std::string_view("ab\0", 3), std::string_view("ab\0c", 4),
+        std::string_view("abcdefgh\0", 9)})
+    names.emplace_back(withZero);
+  for (const std::string& name : names) lookUpName(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(tableOrder(), names);
 }
 
 TEST_F(NameTableTest, PatchesEveryPlaceholderWhenTheNameIsDefined) {
