@@ -51,6 +51,16 @@ class TSourcePlaces {
     bool units;
   };
 
+  // Where the plain characters from the position on end: up to there each
+  // position's unit is its character's byte, the text's own, and the next
+  // position's the byte after it. The position itself when it is no plain
+  // character.
+  std::size_t plainEnd(std::size_t position) const {
+    const TStretch* s = stretchAt(position);
+    return s != nullptr && s->unit != none && s->unit == s->chr ? s->to
+                                                                : position;
+  }
+
   void clear() { stretches.clear(); }
   // Positions from `from` up to `to` are plain characters whose source
   // bytes begin at `at`, one after the other.

@@ -156,6 +156,12 @@ void TSourceWriter::paragraph(std::string_view text, bool wrapped,
   // source bytes of the characters come in text order, so once the first
   // character after that width has its byte past it, no later blank fits.
   const auto lineEnd = [&](std::size_t start, std::size_t from) {
+    // Plain characters to past the width are their own source bytes.
+    if (escaped.plainEnd(start) > start + preferredWidth + 1) {
+      for (std::size_t b = start + preferredWidth + 1; b-- > start;)
+        if (text[b] == ' ' && wrappedStartProblem(text[b + 1]) == nullptr)
+          return b;
+    }
     std::size_t after = start + preferredWidth + 1;
     std::size_t afterAt = TEscapedText::npos;
     while (after <= last &&

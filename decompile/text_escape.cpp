@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "decompile/escape_search.h"
 #include "decompile/reference_scan.h"
@@ -69,7 +70,21 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
   std::string body(text);
   std::replace(body.begin(), body.end(), boundBlank, ' ');
   if (join.overlapsNext) body += '{';
-  const std::string open = join.opened ? "" : "{";
+  // "{" unless the reference before gives it, the text, and the name after
+  // a colon when there is one.
+  const auto source = [&join](std::string_view shown,
+                              std::optional<std::string_view> name) {
+    std::string bytes;
+    bytes.reserve(shown.size() + (name ? name->size() + 1 : 0) + 2);
+    if (!join.opened) bytes += '{';
+    bytes += shown;
+    if (name) {
+      bytes += ':';
+      bytes += *name;
+    }
+    bytes += '}';
+    return bytes;
+  };
   // A stored byte 255 is a blank or byte 255 itself, which a name of one
   // character may be: either spelling leaves the same text.
   const std::string_view unbound =
@@ -78,8 +93,8 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
           : std::string_view(body);
   std::string_view name;
   if (target == unresolvedTarget) {
-    if (!names.defines(body)) return open + body + "}";
-    if (!names.defines(unbound)) return open + std::string(unbound) + "}";
+    if (!names.defines(body)) return source(body, {});
+    if (!names.defines(unbound)) return source(unbound, {});
     name = undefinedTarget;
   } else {
     std::span<const std::string> candidates = names.namesOf(target);
@@ -90,7 +105,7 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
     for (const std::string_view spelling : {std::string_view(body), unbound})
       if (std::find(candidates.begin(), candidates.end(), spelling) !=
           candidates.end())
-        return open + std::string(spelling) + "}";
+        return source(spelling, {});
     // The shortest, so that the line is no longer than the one koru read.
     auto usable = candidates.end();
     for (auto n = candidates.begin(); n != candidates.end(); ++n)
@@ -103,7 +118,7 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
                                          " through a name holding \"}\"");
     name = *usable;
   }
-  return open + body + ":" + std::string(name) + "}";
+  return source(body, name);
 }
 
 void TEscapedText::escape(std::string_view text, std::size_t first,

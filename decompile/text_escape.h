@@ -100,6 +100,12 @@ class TEscapedText {
     return at == none ? npos : at;
   }
 
+  // Where the plain characters from the position on end (see
+  // TSourcePlaces::plainEnd).
+  std::size_t plainEnd(std::size_t position) const {
+    return places.plainEnd(position);
+  }
+
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
