@@ -70,13 +70,14 @@ class THelpChecker {
                const TCheckListener& listener)
       : out(report), file(reader), tell(listener) {}
 
-  void run(const TSymbolFile* symbols) {
+  void run(const TSymbolFile* symbols, TCheckScope scope) {
     for (const std::int32_t position : file.index()) {
       if (position > 0) recordStarts.emplace(position, TStart::unread);
     }
     checkHeader();
     walkRecords();
     checkIndex();
+    if (scope == TCheckScope::errorsOnly) return;
     // Link targets are reported after the index, in the order the links
     // were read.
     if (linkWarnings > 0) reportLinkTargets();
@@ -323,7 +324,8 @@ std::string THelpCheckReport::summary() const {
 namespace {
 
 THelpCheckReport runCheck(const std::string& path, const TSymbolFile* symbols,
-                          const TCheckListener& listener) {
+                          const TCheckListener& listener,
+                          TCheckScope scope = TCheckScope::everything) {
   THelpCheckReport report;
   report.file = path;
   const TCheckListener tell = [&](const TCheckFinding& finding) {
@@ -339,7 +341,7 @@ THelpCheckReport runCheck(const std::string& path, const TSymbolFile* symbols,
     return report;
   }
   report.size = reader->fileSize();
-  THelpChecker(report, *reader, tell).run(symbols);
+  THelpChecker(report, *reader, tell).run(symbols, scope);
   return report;
 }
 
@@ -359,9 +361,10 @@ THelpCheckReport keptCheck(const std::string& path,
 
 THelpCheckReport checkHelpFile(const std::string& path,
                                const TSymbolFile* symbols,
-                               const TCheckListener& listener) {
+                               const TCheckListener& listener,
+                               TCheckScope scope) {
   return guardMemory(path, "check it",
-                     [&] { return runCheck(path, symbols, listener); });
+                     [&] { return runCheck(path, symbols, listener, scope); });
 }
 
 THelpCheckReport checkHelpFile(const std::string& path,

@@ -57,6 +57,10 @@ THelpCheckReport checkHelpFile(const std::string& path,
 // Receives each finding of a check as it is made.
 using TCheckListener = std::function<void(const TCheckFinding&)>;
 
+// What a check looks for: every finding, or the errors alone, which spares
+// the further passes over the records that only find warnings.
+enum class TCheckScope { everything, errorsOnly };
+
 // Checks as checkHelpFile does, handing each finding to the listener as it
 // is made, in the same order, instead of keeping it: what the check keeps
 // does not grow with the findings or the records (links and unreached
@@ -64,4 +68,5 @@ using TCheckListener = std::function<void(const TCheckFinding&)>;
 // has no findings; passedErrors and passedWarnings count them.
 THelpCheckReport checkHelpFile(const std::string& path,
                                const TSymbolFile* symbols,
-                               const TCheckListener& listener);
+                               const TCheckListener& listener,
+                               TCheckScope scope = TCheckScope::everything);

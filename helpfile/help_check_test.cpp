@@ -218,6 +218,19 @@ TEST(HelpCheck, FindingsKeepTheirOrderWhenHandedOnOneByOne) {
   for (std::size_t i = 0; i < heard.size(); ++i)
     EXPECT_EQ(kept.message(kept.findings[i]), heard[i]);
   EXPECT_EQ(kept.summary(), report.summary());
+  // Errors alone: the passes that only warn are left out, but the count of
+  // topics no index entry reaches stays.
+  std::vector<std::string> errors;
+  const THelpCheckReport errorsOnly = checkHelpFile(
+      path, nullptr,
+      [&](const TCheckFinding& finding) {
+        errors.push_back(report.message(finding));
+      },
+      TCheckScope::errorsOnly);
+  EXPECT_THAT(errors,
+              testing::ElementsAre(HasSubstr("error: topic record at ")));
+  EXPECT_EQ(report.unreached, 1);
+  EXPECT_EQ(errorsOnly.unreached, 1);
 }
 
 }  // namespace

@@ -17,14 +17,16 @@ int runHtml(const TViewOptions& options) {
   shown.file = options.helpFile;
   bool flushed = false;
   const THelpCheckReport report = checkHelpFile(
-      options.helpFile, nullptr, [&](const TCheckFinding& finding) {
+      options.helpFile, nullptr,
+      [&](const TCheckFinding& finding) {
         if (finding.kind != TFindingKind::error) return;
         if (!flushed) std::fflush(stdout);
         flushed = true;
         std::fprintf(
             stderr, "%s\n",
             escapeControls(shown.message(finding), TStrayC1::escaped).c_str());
-      });
+      },
+      TCheckScope::errorsOnly);
   if (report.errorCount() > 0) return 1;
   TViewSession session(options);
   std::span<const TSymbol> names;

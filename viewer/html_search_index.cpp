@@ -1,6 +1,7 @@
 #include "viewer/html_search_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -39,19 +40,44 @@ std::string piece(std::string_view line, std::size_t from, std::size_t to) {
 
 }  // namespace
 
+namespace {
+
+// Words are short: eight bytes at a time, mixed by one multiplication.
+std::uint32_t hashOf(std::string_view word) {
+  const auto mix = [](std::uint64_t hash, std::uint64_t chunk) {
+    hash = (hash ^ chunk) * 0x9E3779B97F4A7C15U;
+    return hash ^ (hash >> 29);
+  };
+  std::uint64_t hash = word.size();
+  std::size_t at = 0;
+  for (; at + 8 <= word.size(); at += 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, word.data() + at, 8);
+    hash = mix(hash, chunk);
+  }
+  if (at < word.size()) {
+    std::uint64_t chunk = 0;
+    for (; at < word.size(); ++at)
+      chunk = (chunk << 8) | static_cast<unsigned char>(word[at]);
+    hash = mix(hash, chunk);
+  }
+  return static_cast<std::uint32_t>(hash >> 32);
+}
+
+constexpr std::uint64_t numberMask = 0xFFFFFFFFU;
+
+}  // namespace
+
 std::pair<std::uint32_t, bool> THtmlWordTable::insert(std::string_view word) {
-  // Words are short: a byte-at-a-time hash beats the library's.
-  std::uint32_t hash = 0x811c9dc5U;
-  for (const char c : word)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193U;
+  const std::uint32_t hash = hashOf(word);
   if (2 * (ends_.size() + 1) > slots_.size()) grow();
   const std::size_t slot = slotOf(word, hash);
-  if (slots_[slot] != 0) return {slots_[slot] - 1, false};
+  if (slots_[slot] != 0)
+    return {static_cast<std::uint32_t>(slots_[slot] & numberMask) - 1, false};
   const auto number = static_cast<std::uint32_t>(ends_.size());
   bytes_ += word;
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-  hashes_.push_back(hash);
-  slots_[slot] = number + 1;
+  slots_[slot] = (std::uint64_t{hash} << 32) | (number + 1);
   return {number, true};
 }
 
@@ -65,26 +91,30 @@ std::size_t THtmlWordTable::slotOf(std::string_view word,
                                    std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
+    const std::uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    if (hashes_[held - 1] == hash && (*this)[held - 1] == word) return slot;
+    if ((held >> 32) == hash &&
+        (*this)[static_cast<std::uint32_t>(held & numberMask) - 1] == word)
+      return slot;
   }
 }
 
 void THtmlWordTable::clear() {
   bytes_.clear();
   ends_.clear();
-  hashes_.clear();
   std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 void THtmlWordTable::grow() {
-  slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  std::vector<std::uint64_t> old(std::max<std::size_t>(64, 2 * slots_.size()),
+                                 0);
+  old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::uint32_t number = 0; number < ends_.size(); ++number) {
-    std::size_t slot = hashes_[number] & mask;
+  for (const std::uint64_t held : old) {
+    if (held == 0) continue;
+    std::size_t slot = (held >> 32) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = number + 1;
+    slots_[slot] = held;
   }
 }
 

@@ -26,11 +26,11 @@ class THtmlWordTable {
   void grow();
   std::size_t slotOf(std::string_view word, std::uint32_t hash) const;
 
-  std::string bytes_;                  // the words one after another
-  std::vector<std::uint32_t> ends_;    // where each ends in bytes_
-  std::vector<std::uint32_t> hashes_;  // of each word
-  // Open addressing: a word's number plus one, or 0 for a free slot.
-  std::vector<std::uint32_t> slots_;
+  std::string bytes_;                // the words one after another
+  std::vector<std::uint32_t> ends_;  // where each ends in bytes_
+  // Open addressing: a word's hash in the high half and its number plus
+  // one in the low half, or 0 for a free slot.
+  std::vector<std::uint64_t> slots_;
 };
 
 // What the search index takes of one page that no other page changes: its

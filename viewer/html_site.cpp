@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,13 @@ class TSiteWriter {
     std::uint32_t previous = noPage;
     std::uint32_t next = noPage;
     THtmlSearchPage search;
+    std::exception_ptr failure;  // of building it
+  };
+  // Pages that follow one another, built by one thread: a handful of small
+  // topics' pages is too little work to hand to a thread one at a time.
+  struct TPageBatch {
+    std::vector<TPageTask> pages;
+    std::size_t weight = 0;
   };
 
   std::string utf8(std::string_view bytes) const {
@@ -101,11 +109,16 @@ class TSiteWriter {
   }
   void countUnreached();
   std::uint32_t pageOf(const THelpRecord& record, long ordinal);
-  // The topic's text; with the length of a title taken from its first
-  // paragraph, the text after the title, and the title's HTML in heading.
+  // The topic's references as the page links them.
+  std::vector<THtmlLink> linksOf(const THelpTopic& topic) const;
+  // The HTML of a title taken from the first paragraph, titleBytes long,
+  // with its references; returns where the text after it begins.
+  std::int64_t appendHeading(std::string& heading, const THelpTopic& topic,
+                             std::size_t titleBytes,
+                             std::span<const THtmlLink> links) const;
+  // The topic's text from start on.
   void appendBody(std::string& out, const THelpTopic& topic,
-                  std::size_t titleBytes = 0,
-                  std::string* heading = nullptr) const;
+                  std::vector<THtmlLink>& links, std::int64_t start = 0) const;
   void takeTitle(const THelpRecord& record, std::uint32_t page);
   // The lines of the topic's text as the search shows them: the first
   // `count` of lines, whose strings are kept for their room.
@@ -115,17 +128,23 @@ class TSiteWriter {
   void writeTopicPage(TOrderedWork& work, std::unique_ptr<THelpTopic> topic,
                       std::uint32_t page, std::uint32_t previous,
                       std::uint32_t next);
+  // Hands the pages gathered so far to the threads.
+  void writeBatch(TOrderedWork& work);
   // What building a page needs, kept from one page to the next by the
   // thread that builds them.
   struct TPageScratch {
-    std::string body;
     std::string heading;
     std::string html;
+  };
+  // What preparing a page's words needs, kept from one page to the next.
+  struct TSearchScratch {
     std::vector<std::string> lines;
     THtmlWordTable words;
   };
-  // Writes the page's file and prepares its words; threads may build pages
-  // at once, as nothing the walk changes meanwhile is read.
+  // The words of the page, for the search index.
+  THtmlSearchPage searchPage(const THelpTopic& topic, std::uint32_t page);
+  // Writes the page's file; threads may build pages at once, as nothing
+  // the walk changes meanwhile is read.
   void buildTopicPage(TPageTask& task, TPageScratch& scratch) const;
   void startUnreachedPage();
   void listUnreached(const THelpTopic& topic, long ordinal);
@@ -152,6 +171,8 @@ class TSiteWriter {
   std::vector<TNameEntry> names_;
   std::vector<std::uint32_t> contents_;  // pages in file order
   std::vector<TPageScratch> scratch_;    // one for each thread
+  TPageBatch batch_;                     // pages not yet handed on
+  TSearchScratch searchScratch_;
   // Past this many topics that no index entry reaches, they are listed on
   // one page instead of a page each.
   long maxUnreachedPages_;
@@ -176,11 +197,12 @@ constexpr std::size_t pageWeight = 4096;
 // The text of the pages being built at once, at most (a larger topic's
 // page is built alone).
 constexpr std::size_t pagesInFlight = std::size_t{1} << 18;
-// Each thread that builds pages holds a page or two of its own, and the
-// walk that reads the topics and the files' creation, which a folder takes
-// one at a time, do not spread: past two, threads add more memory than
-// speed.
-constexpr unsigned maxPageThreads = 2;
+// The text of the pages handed to a thread at once, at least.
+constexpr std::size_t batchWeight = std::size_t{1} << 15;
+// The pages are built beside the walk that reads the topics, by threads
+// of their own. Each holds a page or two and a heap of its own, about half
+// a megabyte, which the bound on the export's memory leaves room for once.
+constexpr unsigned maxPageThreads = 1;
 // Past this, a page's room is given back once it is written.
 constexpr std::size_t largePage = std::size_t{1} << 18;
 
@@ -314,27 +336,35 @@ void TSiteWriter::takeTitle(const THelpRecord& record, std::uint32_t page) {
       title.source == TTitleSource::text ? title.text.size() : 0;
 }
 
-void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic,
-                             std::size_t titleBytes,
-                             std::string* heading) const {
+std::vector<THtmlLink> TSiteWriter::linksOf(const THelpTopic& topic) const {
   const std::vector<std::int64_t> positions = linkPositions(topic);
   std::vector<THtmlLink> links;
   links.reserve(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i)
     links.push_back(referenceOf(topic.links[i], positions[i]));
-  // A title taken from the first paragraph heads the page, with its
-  // references, and the text goes on after it and the line feed that
-  // follows it.
-  std::int64_t start = 0;
-  if (titleBytes > 0 && heading != nullptr) {
-    const std::string_view first = topic.firstPara->text();
-    const std::size_t begin = first.find_first_not_of('\n');
-    appendInlineText(*heading, first.substr(begin, titleBytes),
-                     static_cast<std::int64_t>(begin), links, decoder_);
-    start = static_cast<std::int64_t>(first.size());
-    const THelpParagraph* second = topic.firstPara->nextPara;
-    if (second != nullptr && second->text().starts_with('\n')) ++start;
-  }
+  return links;
+}
+
+// A title taken from the first paragraph heads the page, with its
+// references, and the text goes on after it and the line feed that follows
+// it.
+std::int64_t TSiteWriter::appendHeading(
+    std::string& heading, const THelpTopic& topic, std::size_t titleBytes,
+    std::span<const THtmlLink> links) const {
+  if (titleBytes == 0) return 0;
+  const std::string_view first = topic.firstPara->text();
+  const std::size_t begin = first.find_first_not_of('\n');
+  appendInlineText(heading, first.substr(begin, titleBytes),
+                   static_cast<std::int64_t>(begin), links, decoder_);
+  auto start = static_cast<std::int64_t>(first.size());
+  const THelpParagraph* second = topic.firstPara->nextPara;
+  if (second != nullptr && second->text().starts_with('\n')) ++start;
+  return start;
+}
+
+void TSiteWriter::appendBody(std::string& out, const THelpTopic& topic,
+                             std::vector<THtmlLink>& links,
+                             std::int64_t start) const {
   std::vector<THtmlParagraph> paragraphs;
   std::int64_t at = 0;
   for (const THelpParagraph* p = topic.firstPara; p != nullptr;
@@ -360,43 +390,75 @@ void TSiteWriter::writeTopicPage(TOrderedWork& work,
                                  std::uint32_t page, std::uint32_t previous,
                                  std::uint32_t next) {
   pages_[page].written = true;
-  auto task = std::make_shared<TPageTask>();
-  const std::size_t weight =
+  batch_.weight +=
       static_cast<std::size_t>(topicTextLength(*topic)) + pageWeight;
-  task->topic = std::move(topic);
-  task->page = page;
-  task->previous = previous;
-  task->next = next;
-  // The topic is given back here, where it was read.
-  work.add([this,
-            task](unsigned thread) { buildTopicPage(*task, scratch_[thread]); },
-           [this, task] {
-             task->topic.reset();
-             folder_.listFile(pages_[task->page].link.file);
-             search_.addPage(task->search);
-           },
-           weight);
+  // The walk prepares the words while a thread builds the pages: each is
+  // about half the work.
+  THtmlSearchPage search = searchPage(*topic, page);
+  batch_.pages.push_back(
+      {std::move(topic), page, previous, next, std::move(search), {}});
+  if (batch_.weight >= batchWeight) writeBatch(work);
+}
+
+void TSiteWriter::writeBatch(TOrderedWork& work) {
+  if (batch_.pages.empty()) return;
+  auto batch = std::make_shared<TPageBatch>(std::move(batch_));
+  batch_ = {};
+  const std::size_t weight = batch->weight;
+  work.add(
+      [this, batch](unsigned thread) {
+        // The pages after one that fails are not built, as they would not
+        // be one at a time.
+        for (TPageTask& task : batch->pages) {
+          try {
+            buildTopicPage(task, scratch_[thread]);
+          } catch (...) {
+            task.failure = std::current_exception();
+            return;
+          }
+        }
+      },
+      // The topics are given back here, where they were read.
+      [this, batch] {
+        for (TPageTask& task : batch->pages) {
+          task.topic.reset();
+          if (task.failure) std::rethrow_exception(task.failure);
+          folder_.listFile(pages_[task.page].link.file);
+          search_.addPage(task.search);
+          task.search = {};
+        }
+      },
+      weight);
 }
 
 void TSiteWriter::buildTopicPage(TPageTask& task, TPageScratch& scratch) const {
   const TPage& page = pages_[task.page];
-  scratch.body.clear();
+  std::vector<THtmlLink> links = linksOf(*task.topic);
   scratch.heading.clear();
-  appendBody(scratch.body, *task.topic, page.titleBytes, &scratch.heading);
+  const std::int64_t start =
+      appendHeading(scratch.heading, *task.topic, page.titleBytes, links);
   std::string& html = scratch.html;
   html.clear();
   appendTopicPageStart(html, lang_, title_, page.link.title, scratch.heading,
                        linkOf(task.previous), linkOf(task.next));
-  html += scratch.body;
+  appendBody(html, *task.topic, links, start);
   appendTopicPageEnd(html);
   folder_.createFile(page.link.file, withLiveScript(html));
-  std::size_t lines = 0;
-  searchLines(*task.topic, scratch.lines, lines);
-  task.search = THtmlSearchIndex::preparePage(
-      page.link.file, page.link.title,
-      std::span<const std::string>(scratch.lines).first(lines), scratch.words);
   // A large topic's room is not kept for the next pages, which are small.
   if (html.capacity() > largePage) scratch = {};
+}
+
+THtmlSearchPage TSiteWriter::searchPage(const THelpTopic& topic,
+                                        std::uint32_t page) {
+  TSearchScratch& scratch = searchScratch_;
+  std::size_t lines = 0;
+  searchLines(topic, scratch.lines, lines);
+  THtmlSearchPage search = THtmlSearchIndex::preparePage(
+      pages_[page].link.file, pages_[page].link.title,
+      std::span<const std::string>(scratch.lines).first(lines), scratch.words);
+  if (topicTextLength(topic) > static_cast<std::int64_t>(largePage))
+    scratch = {};
+  return search;
 }
 
 void TSiteWriter::searchLines(const THelpTopic& topic,
@@ -484,7 +546,8 @@ void TSiteWriter::listUnreached(const THelpTopic& topic, long ordinal) {
   const std::string name = "topic-" + std::to_string(ordinal);
   listed_ +=
       "<h2 id=\"" + name + "\">Topic " + std::to_string(ordinal) + "</h2>\n";
-  appendBody(listed_, topic);
+  std::vector<THtmlLink> links = linksOf(topic);
+  appendBody(listed_, topic, links);
   if (listed_.size() < pieceSize) return;
   folder_.appendFile(pages_[unreachedPage_].link.file, listed_);
   listed_.clear();
@@ -541,8 +604,8 @@ std::vector<std::string> TSiteWriter::write() {
   numberUnnamedTopics();
   if (listUnreached_) startUnreachedPage();
   // Each page is written once the next record is known, for its link.
-  const unsigned processors = std::min(usableProcessors(), maxPageThreads);
-  TOrderedWork work(processors > 1 ? processors : 0, pagesInFlight);
+  TOrderedWork work(std::min(usableProcessors() - 1, maxPageThreads),
+                    pagesInFlight);
   scratch_.resize(std::max(work.threads(), 1U));
   std::unique_ptr<THelpTopic> pending;
   std::uint32_t pendingPage = noPage;
@@ -568,13 +631,16 @@ std::vector<std::string> TSiteWriter::write() {
   } catch (const THelpError&) {
     // The pages before the damage are written first, as they would be one
     // at a time: a failure among them is the one to show.
+    writeBatch(work);
     work.finishAll();
     throw;
   }
   if (pending)
     writeTopicPage(work, std::move(pending), pendingPage, previous, noPage);
+  writeBatch(work);
   work.finishAll();
   release(scratch_);
+  searchScratch_ = {};
   if (listUnreached_) finishUnreachedPage();
   for (const auto& [offset, page] : pageAt_) {
     if (!pages_[page].written)
