@@ -78,6 +78,7 @@ std::pair<std::uint32_t, bool> THtmlWordTable::insert(std::string_view word) {
   bytes_ += word;
   ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   slots_[slot] = (std::uint64_t{hash} << 32) | (number + 1);
+  slotOfWord_.push_back(static_cast<std::uint32_t>(slot));
   return {number, true};
 }
 
@@ -93,8 +94,12 @@ std::size_t THtmlWordTable::slotOf(std::string_view word,
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    if ((held >> 32) == hash &&
-        (*this)[static_cast<std::uint32_t>(held & numberMask) - 1] == word)
+    if ((held >> 32) != hash) continue;
+    const auto number = static_cast<std::uint32_t>(held & numberMask) - 1;
+    const std::uint32_t begin = number == 0 ? 0 : ends_[number - 1];
+    if (ends_[number] - begin == word.size() &&
+        (word.empty() ||
+         std::memcmp(bytes_.data() + begin, word.data(), word.size()) == 0))
       return slot;
   }
 }
@@ -102,7 +107,8 @@ std::size_t THtmlWordTable::slotOf(std::string_view word,
 void THtmlWordTable::clear() {
   bytes_.clear();
   ends_.clear();
-  std::fill(slots_.begin(), slots_.end(), 0);
+  for (const std::uint32_t slot : slotOfWord_) slots_[slot] = 0;
+  slotOfWord_.clear();
 }
 
 void THtmlWordTable::grow() {
@@ -115,6 +121,7 @@ void THtmlWordTable::grow() {
     std::size_t slot = (held >> 32) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = held;
+    slotOfWord_[(held & numberMask) - 1] = static_cast<std::uint32_t>(slot);
   }
 }
 

@@ -31,6 +31,7 @@ class THtmlWordTable {
   // Open addressing: a word's hash in the high half and its number plus
   // one in the low half, or 0 for a free slot.
   std::vector<std::uint64_t> slots_;
+  std::vector<std::uint32_t> slotOfWord_;  // which slot holds each word
 };
 
 // What the search index takes of one page that no other page changes: its
