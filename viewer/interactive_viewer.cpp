@@ -562,8 +562,9 @@ void TViewer::runPrompt() {
 // The match of the current topic after (row, column), or the last one
 // before it; false when there is none.
 bool TViewer::findHere(bool forward, int row, int column) {
-  const std::vector<TFound> found =
-      findAll(*rows_, TSearchPattern(lastSearch_));
+  const TSearchPattern pattern(lastSearch_);
+  if (!mayFind(topic_, source_, pattern)) return false;
+  const std::vector<TFound> found = findAll(*rows_, pattern);
   const auto before = [&](const TFound& f) {
     return f.row < row || (f.row == row && f.column < column);
   };
@@ -631,7 +632,7 @@ void TViewer::search(bool forward) {
     const bool home = here.offset >= 0 && record->offset == here.offset;
     std::vector<TFound> found;
     if (home) {
-      found = findAll(*rows_, *pattern);
+      if (mayFind(topic_, source_, *pattern)) found = findAll(*rows_, *pattern);
     } else if (source_.mayHold(*record, folded)) {
       const TViewTopic candidate = source_.layout(*record, width_);
       if (mayFind(candidate, source_, *pattern))

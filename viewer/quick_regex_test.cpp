@@ -56,8 +56,7 @@ TEST(QuickRegex, AnswersAsTheStandardLibraryDoes) {
   const std::u32string texts[] = {
       U"word worded sword\nor order",
       U"needle neeedle nedle x-axis xx",
-      U"abc a\nc a\u2028c a\rc a\u2029c a\x85"
-      U"c",
+      U"abc a\nc a\u2028c a\rc a\u2029c a\u0085c",
       U"12 345 6789 a1b22c",
       U"caf\u00e9 \u00e9t\u00e9 \u00c9t\u00e9 na\u00efve \u00a0x",
       U"ab]b-a[a]] aba abb zqxq AB\tA\x01 \x0b\b",
