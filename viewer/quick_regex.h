@@ -23,7 +23,8 @@ class TQuickRegex {
 
   // Whether one of the non-empty matches that std::wsregex_iterator finds
   // in the text, one after another, ends after `after`; true as well when
-  // the engine gives up (a limit of its own), so that false is sure.
+  // the engine gives up (a limit of its own), so that false is sure. One
+  // call at a time: the engine's match data is reused.
   bool matchEndsAfter(std::u32string_view text, std::size_t after) const;
 
  private:
