@@ -284,12 +284,13 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
         : chain.steps > 0         ? chain.start
                           : static_cast<std::size_t>(references[next].offset);
     if (text[i] != '{' && i + 1 < stop) {
-      const void* brace = std::memchr(text.data() + i, '{', text.size() - i);
-      std::size_t runEnd =
-          brace == nullptr ? text.size()
+      // Looked for no further than the run may reach.
+      const std::size_t reach = std::min(text.size(), stop - 1);
+      const void* brace = std::memchr(text.data() + i, '{', reach - i);
+      const std::size_t runEnd =
+          brace == nullptr ? reach
                            : static_cast<std::size_t>(
                                  static_cast<const char*>(brace) - text.data());
-      runEnd = std::min(runEnd, stop - 1);
       places.run(i, runEnd, mark());
       bytes.append(text.data() + i, runEnd - i);
       i = runEnd - 1;
