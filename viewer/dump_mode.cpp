@@ -40,16 +40,17 @@ namespace {
 constexpr std::int32_t threadedSize = std::int32_t{1} << 20;
 // More threads than this gain little, while each holds its batches.
 constexpr unsigned mostThreads = 8;
-// Topics are formatted in batches of records of at most this many bytes; a
-// larger record is written by the main thread as it goes, so that its text
-// is never held whole.
-constexpr std::int32_t batchSize = std::int32_t{1} << 16;
+// Topics are formatted in batches of about this many bytes of records; a
+// larger topic is cut into pieces of about this many bytes of text.
+constexpr std::size_t batchSize = std::size_t{1} << 16;
 // The room made for the text of a batch: its JSON is about 3.5 times its
 // bytes when little of the text needs escapes.
-constexpr std::size_t batchTextSize = 4 * std::size_t{batchSize};
+constexpr std::size_t batchTextSize = 4 * batchSize;
+// What a link weighs beside its text, for cutting a topic into pieces.
+constexpr std::size_t linkWeight = 64;
 
 struct TBatch {
-  std::vector<TDumpTopic> topics;
+  std::vector<TDumpPiece> pieces;
   std::string text;
 };
 
@@ -81,30 +82,46 @@ class TDumper {
  private:
   void topics(TOrderedWork& work) {
     auto batch = std::make_shared<TBatch>();
-    std::int32_t batchBytes = 0;
+    std::size_t batchBytes = 0;
     const auto handOver = [&] {
-      if (batch->topics.empty()) return;
+      if (batch->pieces.empty()) return;
       batch->text = takeBuffer();
       work.add([this, batch](unsigned thread) { format(thread, *batch); },
-               [this, batch] { write(*batch); },
-               static_cast<std::size_t>(batchBytes));
+               [this, batch] { write(*batch); }, batchBytes);
       batch = std::make_shared<TBatch>();
       batchBytes = 0;
     };
+    const auto add = [&](TDumpPiece piece, std::size_t bytes) {
+      if (batchBytes > 0 && batchBytes + bytes > batchSize) handOver();
+      batch->pieces.push_back(std::move(piece));
+      batchBytes += bytes;
+    };
     try {
       view.reader().forEachRecord([&](THelpRecord& record) {
-        const std::int32_t size = record.end - record.offset;
-        TDumpTopic topic = describe(record);
+        const auto size = static_cast<std::size_t>(record.end - record.offset);
+        const std::shared_ptr<const TDumpTopic> topic = describe(record);
         if (size <= batchSize) {
-          if (batchBytes + size > batchSize) handOver();
-          batch->topics.push_back(std::move(topic));
-          batchBytes += size;
+          add({topic, 0, topic->items()}, size);
           return;
         }
-        handOver();
-        work.finishAll();
-        writer.topic(topic);
-        writer.flush();
+        // A large topic goes in pieces, so that its text is never held
+        // whole and its pieces are made at once.
+        const std::size_t paragraphs = topic->paragraphs.size();
+        std::size_t from = 0;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < topic->items(); ++i) {
+          bytes += i < paragraphs
+                       ? topic->paragraphs[i]->textLen
+                       : topic->record.topic->links[i - paragraphs].span +
+                             linkWeight;
+          if (bytes >= batchSize) {
+            add({topic, from, i + 1}, bytes);
+            from = i + 1;
+            bytes = 0;
+          }
+        }
+        if (from < topic->items() || topic->items() == 0)
+          add({topic, from, topic->items()}, bytes);
       });
     } catch (...) {
       // The topics before a damaged record are written before its error,
@@ -117,22 +134,21 @@ class TDumper {
     work.finishAll();
   }
 
-  TDumpTopic describe(THelpRecord& record) {
-    TDumpTopic topic;
-    topic.first = !anyTopic;
+  std::shared_ptr<const TDumpTopic> describe(THelpRecord& record) {
+    auto topic = std::make_shared<TDumpTopic>(std::move(record));
+    topic->first = !anyTopic;
     anyTopic = true;
-    if (const auto found = contexts.find(record.offset);
+    if (const auto found = contexts.find(topic->record.offset);
         found != contexts.end()) {
-      topic.contexts = found->second;
+      topic->contexts = found->second;
       // The symbol file is read here, at the first topic with a context.
       if (const TSymbolFile* symbols = view.symbols()) {
-        for (const int c : topic.contexts) {
+        for (const int c : topic->contexts) {
           for (std::string& n : symbols->namesOf(c))
-            topic.names.push_back(std::move(n));
+            topic->names.push_back(std::move(n));
         }
       }
     }
-    topic.record = std::move(record);
     return topic;
   }
 
@@ -142,14 +158,14 @@ class TDumper {
     std::unique_ptr<TDumpWriter>& mine = helpers[thread];
     if (!mine) mine = std::make_unique<TDumpWriter>(view.decoder(), asJson);
     mine->writeInto(batch.text);
-    for (const TDumpTopic& topic : batch.topics) mine->topic(topic);
+    for (const TDumpPiece& piece : batch.pieces) mine->piece(piece);
   }
 
   // On the main thread, in the file's order. The topics are freed here,
   // by the thread that made them, which is cheaper than by another.
   void write(TBatch& batch) {
     std::fwrite(batch.text.data(), 1, batch.text.size(), stdout);
-    batch.topics.clear();
+    batch.pieces.clear();
     giveBack(std::move(batch.text));
   }
 

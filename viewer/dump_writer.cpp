@@ -142,44 +142,39 @@ void appendJoined(std::span<const int> numbers, std::string& out) {
   }
 }
 
-// Where each paragraph of a topic begins in its text, so that the text of
-// each link is found without walking the paragraphs before it.
-struct TParagraphStarts {
-  explicit TParagraphStarts(const THelpTopic& topic) {
-    std::int64_t base = 0;
-    for (const THelpParagraph* para = topic.firstPara; para;
-         para = para->nextPara) {
-      paragraphs.push_back(para);
-      starts.push_back(base);
-      base += para->textLen;
-    }
-  }
-
-  // The text of a link: the bytes it covers, when they lie in the text.
-  std::string linkText(std::int64_t position, int span) const {
-    std::string text;
-    const std::int64_t from = position - 1;
-    const std::int64_t to = from + span;
-    auto at = std::upper_bound(starts.begin(), starts.end(), from);
-    if (at != starts.begin()) --at;
-    for (auto i = static_cast<std::size_t>(at - starts.begin());
-         i < paragraphs.size() && starts[i] < to; ++i) {
-      const std::int64_t base = starts[i];
-      const std::int64_t end = base + paragraphs[i]->textLen;
-      if (end <= from) continue;
-      const std::int64_t a = std::max(from, base) - base;
-      const std::int64_t b = std::min(to, end) - base;
-      text.append(paragraphs[i]->text().substr(static_cast<size_t>(a),
-                                               static_cast<size_t>(b - a)));
-    }
-    return text;
-  }
-
-  std::vector<const THelpParagraph*> paragraphs;
-  std::vector<std::int64_t> starts;
-};
-
 }  // namespace
+
+TDumpTopic::TDumpTopic(THelpRecord&& taken)
+    : record(std::move(taken)), positions(linkPositions(*record.topic)) {
+  std::int64_t base = 0;
+  for (const THelpParagraph* para = record.topic->firstPara; para;
+       para = para->nextPara) {
+    paragraphs.push_back(para);
+    starts.push_back(base);
+    base += para->textLen;
+  }
+}
+
+std::string TDumpTopic::linkText(std::size_t link) const {
+  std::string text;
+  const std::int64_t from = positions[link] - 1;
+  const std::int64_t to = from + record.topic->links[link].span;
+  // Each paragraph's start is known, so the text of a link is found
+  // without walking the paragraphs before it.
+  auto at = std::upper_bound(starts.begin(), starts.end(), from);
+  if (at != starts.begin()) --at;
+  for (auto i = static_cast<std::size_t>(at - starts.begin());
+       i < paragraphs.size() && starts[i] < to; ++i) {
+    const std::int64_t base = starts[i];
+    const std::int64_t end = base + paragraphs[i]->textLen;
+    if (end <= from) continue;
+    const std::int64_t a = std::max(from, base) - base;
+    const std::int64_t b = std::min(to, end) - base;
+    text.append(paragraphs[i]->text().substr(static_cast<size_t>(a),
+                                             static_cast<size_t>(b - a)));
+  }
+  return text;
+}
 
 // Values written by the JSON library's own serializer, as its dump() does
 // but straight into the writer's text: one serializer for all of them
@@ -275,17 +270,44 @@ void TDumpWriter::header(const THelpReader& reader) {
   out += '\n';
 }
 
-void TDumpWriter::topic(const TDumpTopic& topic) {
-  if (json) {
-    jsonTopic(topic);
-  } else {
-    textTopic(topic);
+void TDumpWriter::piece(const TDumpPiece& piece) {
+  const TDumpTopic& topic = *piece.topic;
+  const std::size_t paragraphs = topic.paragraphs.size();
+  if (piece.from == 0) topicStart(topic);
+  for (std::size_t i = piece.from; i < piece.to; ++i) {
+    if (i < paragraphs) {
+      paragraph(topic, i);
+    } else {
+      if (json && i == paragraphs) *target += "],\n   \"links\": [";
+      link(topic, i - paragraphs);
+    }
+  }
+  if (json && piece.to == topic.items()) {
+    if (topic.positions.empty()) *target += "],\n   \"links\": [";
+    *target += "]}";
   }
 }
 
-void TDumpWriter::textTopic(const TDumpTopic& topic) {
+void TDumpWriter::topicStart(const TDumpTopic& topic) {
   std::string& out = *target;
-  const THelpTopic& t = *topic.record.topic;
+  if (json) {
+    TJson contexts = TJson::array();
+    for (const int c : topic.contexts) contexts.push_back(c);
+    TJson names = TJson::array();
+    for (const std::string& name : topic.names)
+      names.push_back(byteCharacters(name));
+    out += topic.first ? "\n" : ",\n";
+    out += "  {\"offset\": ";
+    json->value(topic.record.offset);
+    out += ", \"end\": ";
+    json->value(topic.record.end);
+    out += ", \"contexts\": ";
+    json->value(contexts);
+    out += ", \"names\": ";
+    json->value(names);
+    out += ",\n   \"paragraphs\": [";
+    return;
+  }
   out += "topic at ";
   appendNumber(topic.record.offset, out);
   out += " to ";
@@ -306,81 +328,37 @@ void TDumpWriter::textTopic(const TDumpTopic& topic) {
     out += ")";
   }
   out += '\n';
-  int n = 0;
-  for (const THelpParagraph* para = t.firstPara; para; para = para->nextPara) {
-    out += "  paragraph ";
-    appendNumber(++n, out);
-    out += para->wordWrap ? ": wrapped, " : ": fixed, ";
-    appendNumber(para->textLen, out);
-    out += " bytes: ";
-    appendQuoted(para->text(), decoder, false, out);
-    out += '\n';
-    spillWhenLarge();
-  }
-  const std::vector<std::int64_t> positions = linkPositions(t);
-  const TParagraphStarts starts(t);
-  for (int i = 0; i < t.linkCount; ++i) {
-    const THelpLink& link = t.links[static_cast<size_t>(i)];
-    const std::int64_t position = positions[static_cast<size_t>(i)];
-    out += "  link ";
-    appendNumber(i, out);
-    out += ": target ";
-    appendNumber(link.target, out);
-    if (link.target == -1) out += " (never defined)";
-    out += ", start ";
-    appendNumber(link.startPos, out);
-    if (position != link.startPos) {
-      out += " (position ";
-      appendNumber(position, out);
-      out += ")";
-    }
-    out += ", span ";
-    appendNumber(link.span, out);
-    out += ": ";
-    appendQuoted(starts.linkText(position, link.span), decoder, true, out);
-    out += '\n';
-    spillWhenLarge();
-  }
 }
 
-void TDumpWriter::jsonTopic(const TDumpTopic& topic) {
+void TDumpWriter::paragraph(const TDumpTopic& topic, std::size_t n) {
   std::string& out = *target;
-  const THelpTopic& t = *topic.record.topic;
-  TJson contexts = TJson::array();
-  for (const int c : topic.contexts) contexts.push_back(c);
-  TJson names = TJson::array();
-  for (const std::string& name : topic.names)
-    names.push_back(byteCharacters(name));
-  out += topic.first ? "\n" : ",\n";
-  out += "  {\"offset\": ";
-  json->value(topic.record.offset);
-  out += ", \"end\": ";
-  json->value(topic.record.end);
-  out += ", \"contexts\": ";
-  json->value(contexts);
-  out += ", \"names\": ";
-  json->value(names);
-  out += ",\n   \"paragraphs\": [";
-  bool first = true;
-  for (const THelpParagraph* para = t.firstPara; para; para = para->nextPara) {
-    out += first ? "\n    " : ",\n    ";
-    first = false;
+  const THelpParagraph& para = *topic.paragraphs[n];
+  if (json) {
+    out += n == 0 ? "\n    " : ",\n    ";
     out += "{\"wrap\":";
-    json->value(para->wordWrap);
+    json->value(para.wordWrap);
     out += ",\"length\":";
-    json->value(para->textLen);
-    json->textAndHex(para->text(), decoder, false, out);
-    spillWhenLarge();
+    json->value(para.textLen);
+    json->textAndHex(para.text(), decoder, false, out);
+    return;
   }
-  out += "],\n   \"links\": [";
-  const std::vector<std::int64_t> positions = linkPositions(t);
-  const TParagraphStarts starts(t);
-  for (int i = 0; i < t.linkCount; ++i) {
+  out += "  paragraph ";
+  appendNumber(n + 1, out);
+  out += para.wordWrap ? ": wrapped, " : ": fixed, ";
+  appendNumber(para.textLen, out);
+  out += " bytes: ";
+  appendQuoted(para.text(), decoder, false, out);
+  out += '\n';
+}
+
+void TDumpWriter::link(const TDumpTopic& topic, std::size_t n) {
+  std::string& out = *target;
+  const THelpLink& link = topic.record.topic->links[n];
+  const std::int64_t position = topic.positions[n];
+  if (json) {
     // The link's fields are packed: the JSON takes copies, never
     // references to them.
-    const THelpLink& link = t.links[static_cast<size_t>(i)];
-    const std::int64_t position = positions[static_cast<size_t>(i)];
-    out += i > 0 ? ",\n    " : "\n    ";
+    out += n > 0 ? ",\n    " : "\n    ";
     out += "{\"target\":";
     json->value(int{link.target});
     out += ",\"start\":";
@@ -389,10 +367,26 @@ void TDumpWriter::jsonTopic(const TDumpTopic& topic) {
     json->value(position);
     out += ",\"span\":";
     json->value(int{link.span});
-    json->textAndHex(starts.linkText(position, link.span), decoder, true, out);
-    spillWhenLarge();
+    json->textAndHex(topic.linkText(n), decoder, true, out);
+    return;
   }
-  out += "]}";
+  out += "  link ";
+  appendNumber(n, out);
+  out += ": target ";
+  appendNumber(link.target, out);
+  if (link.target == -1) out += " (never defined)";
+  out += ", start ";
+  appendNumber(link.startPos, out);
+  if (position != link.startPos) {
+    out += " (position ";
+    appendNumber(position, out);
+    out += ")";
+  }
+  out += ", span ";
+  appendNumber(link.span, out);
+  out += ": ";
+  appendQuoted(topic.linkText(n), decoder, true, out);
+  out += '\n';
 }
 
 void TDumpWriter::index(const THelpReader& reader, bool anyTopic) {
