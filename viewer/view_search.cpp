@@ -38,6 +38,14 @@ void appendRow(std::u32string& text, std::u32string_view row,
   text += row;
 }
 
+// Where the new matches of a block's text end beyond: the end of the row
+// carried from the block before, whose matches of its own are not new.
+std::size_t carriedEnd(bool carried, const std::vector<std::size_t>& rowStart,
+                       std::size_t textSize) {
+  if (!carried) return 0;
+  return rowStart.size() > 1 ? rowStart[1] : textSize;
+}
+
 // The cell column of the character at index `at` of a row's text.
 int cellColumn(const TRow& row, std::size_t at) {
   std::size_t seen = 0;
@@ -131,6 +139,9 @@ void findIn(const std::vector<TRow>& rows, const TSearchPattern& pattern,
   std::u32string text;
   std::vector<std::size_t> rowStart;
   for (const TRow& row : rows) appendRow(text, rowText(row), rowStart);
+  std::u32string look = text;
+  if (!pattern.mayMatchAfter(look, carriedEnd(carried, rowStart, text.size())))
+    return;
   for (const auto& [begin, end] : pattern.matches(text)) {
     const auto next = std::upper_bound(rowStart.begin(), rowStart.end(), begin);
     const auto row = static_cast<std::size_t>(next - rowStart.begin()) - 1;
@@ -203,8 +214,7 @@ bool mayFind(const TViewTopic& topic, TViewSource& source,
     if (hasCarried) appendRow(text, carried, rowStart);
     for (std::size_t r = 0; r + 1 < rowStarts.size(); ++r)
       appendRow(text, rowOf(r), rowStart);
-    std::size_t after = 0;
-    if (hasCarried) after = rowStart.size() > 1 ? rowStart[1] : text.size();
+    const std::size_t after = carriedEnd(hasCarried, rowStart, text.size());
     if (pattern.mayMatchAfter(text, after)) return true;
     carried = rowOf(rowStarts.size() - 2);
     hasCarried = true;

@@ -77,9 +77,10 @@ class TBytesSource : public TViewSource {
   }
 };
 
-// The quick look at a topic must say no only where the search through its
-// rows finds nothing: across wrapped rows and cut lines, tabs, the row
-// carried from one paragraph into the next, and case.
+// The quick look at a topic, and the search through its rows, find what
+// std::regex finds in the text the rows show: across wrapped rows and cut
+// lines, tabs, the row carried from one paragraph into the next (whose own
+// matches are not new), and case.
 TEST(SearchPattern, TheQuickLookAgreesWithTheRows) {
   TViewTopic topic;
   topic.blocks =
@@ -89,18 +90,30 @@ TEST(SearchPattern, TheQuickLookAgreesWithTheRows) {
           {"fixed\tline", "cut\nin two \x01"},
           {"Last"}});
   TBytesSource source;
-  const std::u32string patterns[] = {
-      U"one continues", U"here\\nfixed", U"^continues", U"^wrapped",
-      U"fixed {3}line", U"fixed\\tline", U"cut\\nin",   U"\\ufffd",
-      U"two.$",         U"here$",        U"last",       U"Last",
-      U"LAST",          U"e\\s+f",       U"(zq|xq)",
+  const struct {
+    std::u32string pattern;
+    bool found;
+  } cases[] = {
+      {U"one continues", true}, {U"here\\nfixed", true},
+      {U"^continues", false},   {U"^wrapped", true},
+      {U"fixed {3}line", true}, {U"fixed\\tline", false},
+      {U"cut\\nin", true},      {U"\\ufffd", true},
+      {U"two.$", false},        {U"here$", true},
+      {U"last", true},          {U"Last", true},
+      {U"LAST", false},         {U"e\\s+f", true},
+      {U"(zq|xq)", false},
   };
-  for (const std::u32string& text : patterns) {
-    const TSearchPattern pattern(text);
-    EXPECT_EQ(mayFind(topic, source, pattern),
-              !findAll(TTopicRows(topic, source), pattern).empty())
-        << std::string(text.begin(), text.end());
+  for (const auto& c : cases) {
+    const TSearchPattern pattern(c.pattern);
+    const std::string shown(c.pattern.begin(), c.pattern.end());
+    EXPECT_EQ(mayFind(topic, source, pattern), c.found) << shown;
+    EXPECT_EQ(!findAll(TTopicRows(topic, source), pattern).empty(), c.found)
+        << shown;
   }
+  // Without a quick form, only the rows can tell.
+  const TSearchPattern slow(U"(ab)+\\1");
+  EXPECT_TRUE(mayFind(topic, source, slow));
+  EXPECT_TRUE(findAll(TTopicRows(topic, source), slow).empty());
 }
 
 }  // namespace
