@@ -196,13 +196,15 @@ void release(T& container) {
 constexpr std::size_t pageWeight = 4096;
 // The text of the pages being built at once, at most (a larger topic's
 // page is built alone).
-constexpr std::size_t pagesInFlight = std::size_t{1} << 18;
+constexpr std::size_t pagesInFlight = std::size_t{1} << 17;
 // The text of the pages handed to a thread at once, at least.
 constexpr std::size_t batchWeight = std::size_t{1} << 15;
-// The pages are built beside the walk that reads the topics, by threads
-// of their own. Each holds a page or two and a heap of its own, about half
-// a megabyte, which the bound on the export's memory leaves room for once.
-constexpr unsigned maxPageThreads = 1;
+// The pages are built beside the walk that reads the topics, which
+// prepares their words meanwhile. Each thread that builds pages takes a few
+// hundred kilobytes with the pages waiting for it, and the creation of
+// files, which a folder takes one at a time, does not spread: past two,
+// threads add more memory than speed.
+constexpr unsigned maxPageThreads = 2;
 // Past this, a page's room is given back once it is written.
 constexpr std::size_t largePage = std::size_t{1} << 18;
 
