@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "testkit/testkit.h"
 
 namespace {
@@ -44,11 +46,15 @@ class TOneProcessor {
   bool pinned = false;
 };
 
+constexpr std::size_t topics = 1400;
+// A topic far larger than the others, written in pieces.
+constexpr std::size_t longTopic = 300;
+constexpr std::size_t longParagraphs = 200;
+
 // Over a MiB of topics, with text that needs escapes and references.
 std::string largeSource() {
   std::string source;
-  const int topics = 1400;
-  for (int i = 0; i < topics; ++i) {
+  for (std::size_t i = 0; i < topics; ++i) {
     source += ".topic T" + std::to_string(i) + "=" + std::to_string(i + 1) +
               "\nTopic " + std::to_string(i) + ", see {T" +
               std::to_string((i + 1) % topics) + "} or {the caf\xC3\xA9:T0}.\n";
@@ -58,6 +64,11 @@ std::string largeSource() {
           "\xE2\x80\x94 and text enough to fill it.\n";
     }
     source += "\n  A fixed line " + std::to_string(i) + "\n\n";
+    for (std::size_t p = 0; i == longTopic && p < longParagraphs; ++p) {
+      source += "Paragraph " + std::to_string(p) +
+                " of the long topic, see {T" + std::to_string(p) + "}. " +
+                std::string(600, 'x') + "\n\n";
+    }
   }
   return source;
 }
@@ -89,13 +100,29 @@ TEST(DumpMode, JsonOnSeveralThreadsIsAsOnOne) {
     EXPECT_EQ(several.err, one.err) << file;
     EXPECT_TRUE(several.out == one.out) << file;
   }
+  // The long topic whole, in order, in a well-formed document.
+  const auto dump = nlohmann::json::parse(
+      testkit::runProgram(KORU_VIEW_BIN, {"--dump", "--json", "big.HLP"}, "",
+                          dir.path())
+          .out);
+  ASSERT_EQ(dump["topics"].size(), topics);
+  const auto& paragraphs = dump["topics"][longTopic]["paragraphs"];
+  // Two paragraphs come before the long ones, each after a blank line.
+  ASSERT_EQ(paragraphs.size(), std::size_t{2 + longParagraphs});
+  for (std::size_t p = 0; p < longParagraphs; ++p) {
+    const std::string text = paragraphs[2 + p]["text"];
+    EXPECT_EQ(text.rfind("\nParagraph " + std::to_string(p) + " ", 0), 0u) << p;
+  }
+  EXPECT_EQ(dump["topics"][longTopic]["links"].size(),
+            std::size_t{2 + longParagraphs});
+
   const testkit::RunResult damaged = testkit::runProgram(
       KORU_VIEW_BIN, {"--dump", "--json", "damaged.HLP"}, "", dir.path());
   EXPECT_EQ(damaged.exitCode, 1);
   EXPECT_NE(damaged.err.find("the class name is not a help class"),
             std::string::npos)
       << damaged.err;
-  EXPECT_NE(damaged.out.find("\"names\": [\"T900\"]"), std::string::npos);
+  EXPECT_NE(damaged.out.find("\"names\": [\"T600\"]"), std::string::npos);
 }
 
 }  // namespace
