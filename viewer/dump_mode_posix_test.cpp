@@ -7,6 +7,7 @@
 
 #include <sched.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ TEST(DumpMode, JsonOnSeveralThreadsIsAsOnOne) {
   writeFile(dir.file("damaged.HLP"), bytes);
   writeFile(dir.file("damaged.H"), readFile(dir.file("big.H")));
 
+  std::map<std::string, testkit::RunResult> dumps;
   for (const char* file : {"big.HLP", "damaged.HLP"}) {
     const std::vector<std::string> args{"--dump", "--json", file};
     const testkit::RunResult several =
@@ -99,12 +101,10 @@ TEST(DumpMode, JsonOnSeveralThreadsIsAsOnOne) {
     EXPECT_EQ(several.exitCode, one.exitCode) << file;
     EXPECT_EQ(several.err, one.err) << file;
     EXPECT_TRUE(several.out == one.out) << file;
+    dumps[file] = several;
   }
   // The long topic whole, in order, in a well-formed document.
-  const auto dump = nlohmann::json::parse(
-      testkit::runProgram(KORU_VIEW_BIN, {"--dump", "--json", "big.HLP"}, "",
-                          dir.path())
-          .out);
+  const auto dump = nlohmann::json::parse(dumps["big.HLP"].out);
   ASSERT_EQ(dump["topics"].size(), topics);
   const auto& paragraphs = dump["topics"][longTopic]["paragraphs"];
   // Two paragraphs come before the long ones, each after a blank line.
@@ -116,8 +116,7 @@ TEST(DumpMode, JsonOnSeveralThreadsIsAsOnOne) {
   EXPECT_EQ(dump["topics"][longTopic]["links"].size(),
             std::size_t{2 + longParagraphs});
 
-  const testkit::RunResult damaged = testkit::runProgram(
-      KORU_VIEW_BIN, {"--dump", "--json", "damaged.HLP"}, "", dir.path());
+  const testkit::RunResult& damaged = dumps["damaged.HLP"];
   EXPECT_EQ(damaged.exitCode, 1);
   EXPECT_NE(damaged.err.find("the class name is not a help class"),
             std::string::npos)
