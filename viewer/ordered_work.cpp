@@ -1,10 +1,20 @@
 #include "viewer/ordered_work.h"
 
+#include <system_error>
+
 TOrderedWork::TOrderedWork(unsigned threads, std::size_t budget)
-    : budget_(budget), maxTasks_(4 * std::size_t{threads}) {
+    : budget_(budget) {
   threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i)
-    threads_.emplace_back([this, i] { serve(i); });
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this, i] { serve(i); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads: the ones started do the work, or
+      // without any it runs here as it is given.
+      break;
+    }
+  }
+  maxTasks_ = 4 * threads_.size();
 }
 
 TOrderedWork::~TOrderedWork() {

@@ -24,7 +24,8 @@
 // work.
 class TOrderedWork {
  public:
-  // Without threads every task runs whole as it is given.
+  // Without threads every task runs whole as it is given; so it does when
+  // the system gives none (and with fewer when it gives fewer).
   TOrderedWork(unsigned threads, std::size_t budget);
   // Stops the threads; tasks not finished are dropped.
   ~TOrderedWork();
@@ -57,7 +58,7 @@ class TOrderedWork {
   bool finishFirst(bool wait);
 
   std::size_t budget_;
-  std::size_t maxTasks_;
+  std::size_t maxTasks_ = 0;
   std::mutex lock_;
   std::condition_variable given_;             // a task to run, or the end
   std::condition_variable done_;              // a task's work is done
