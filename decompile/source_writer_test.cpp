@@ -191,6 +191,18 @@ const TWriteCase writeCases[] = {
     {"steps back into a reference's text that end at a literal brace",
      {"a{ ", true, {{0, 3, 3}, {2, 0}}},
      "{a{{:A}}{\r\n"},
+    // After a reference whose blanks could each be byte 255 too, which the
+    // search for a source would try in vain.
+    {"steps back from past a reference's text that end at its final brace",
+     {std::string(15, '\xff') + "aa{aa ",
+      true,
+      {{0, 16, 4}, {16, 2, 3}, {21, 0}, {20, 0}, {19, 0}, {18, 0}}},
+     "{               a:C}{a{:A}{{{{{{}}}}{aa\r\n"},
+    {"steps back from past a reference's text that take up its final brace",
+     {std::string(15, '\xff') + "aaaaa ",
+      true,
+      {{0, 16, 4}, {16, 2, 3}, {21, 0}, {20, 0}, {19, 0}, {18, 0}, {17, 0}}},
+     "{               a:C}{a{:A}{{{{{{}}}}}aaa\r\n"},
     {"steps back over braces an earlier empty reference left, found by "
      "trying bytes out",
      {"{{{{{{{{{X ",

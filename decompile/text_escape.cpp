@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 #include "decompile/escape_search.h"
@@ -124,11 +125,22 @@ std::string referenceSource(std::string_view text, std::uint16_t target,
 void TEscapedText::escape(std::string_view text, std::size_t first,
                           std::span<const TReference> references,
                           const TTargetNames& names, std::int64_t base) {
+  std::exception_ptr tangle;
   try {
-    escapeByRules(text, first, references, names, base);
+    escapeByRules(text, first, references, names, base, false);
+    return;
   } catch (const TTangle&) {
-    if (!escapeBySearch(text, first, references, names)) throw;
+    tangle = std::current_exception();
   }
+  if (escapeBySearch(text, first, references, names)) return;
+  // The rules for steps back from past a reference's text come last, so
+  // that text the search finds a source for keeps that source.
+  try {
+    escapeByRules(text, first, references, names, base, true);
+    return;
+  } catch (const TTangle&) {
+  }
+  std::rethrow_exception(tangle);
 }
 
 bool TEscapedText::escapeBySearch(std::string_view text, std::size_t first,
@@ -157,7 +169,8 @@ bool TEscapedText::escapeBySearch(std::string_view text, std::size_t first,
 
 void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
                                  std::span<const TReference> references,
-                                 const TTargetNames& names, std::int64_t base) {
+                                 const TTargetNames& names, std::int64_t base,
+                                 bool fromPastTexts) {
   bytes.clear();
   places.clear();
   const auto mark = [this]() {
@@ -243,8 +256,11 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
     return source;
   };
   // Writes the steps back of `chain` at text position i; true when they
-  // end at a literal brace there, which they then also write.
-  const auto stepBack = [&](const TChain& chain, std::size_t i) {
+  // end at a literal brace there, which they then also write. A brace there
+  // that ends a reference's text is written already: the scan takes it up
+  // as it would the first of a doubled brace written in its place.
+  const auto stepBack = [&](const TChain& chain, std::size_t i,
+                            bool written = false) {
     // The braces the steps take up, and the one they end at, come from
     // doubled braces: "{{{" leaves a literal brace and one passed over,
     // two braces the scan has left behind. A brace here that the scan
@@ -262,7 +278,8 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
       throw TTangle(where(i),
                     "an odd number of braces for the scan to step "
                     "back over");
-    for (std::size_t k = 0; k < braces / 2; ++k) bytes += "{{{";
+    for (std::size_t k = 0; k < braces / 2; ++k)
+      bytes += written && k == 0 ? "{{" : "{{{";
     bytes += stepSources(next, chain.steps, false);
     next += chain.steps + 1;
     passedOver = npos;
@@ -271,7 +288,7 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
     if (chain.ending != TChainEnd::literal) return false;
     // The brace it ends at stays a literal one by the brace after the last
     // step, and the scan passes over the character after it.
-    chars[i] = kept;
+    if (!written) chars[i] = kept;
     bytes += '{';
     passedOver = i + 1;
     return true;
@@ -361,6 +378,24 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
         }
         break;
       }
+      // Steps back from past its end whose last one takes up the final "{"
+      // of its text: the text shows what follows there.
+      const std::size_t last = i + length - 1;
+      const TChain reach = fromPastTexts && !overlaps && length >= 2 &&
+                                   next + 1 < references.size()
+                               ? chainAt(next + 1)
+                               : TChain{};
+      if (reach.steps > 0 && reach.ending == TChainEnd::plain &&
+          reach.start == last) {
+        bytes += referenceSource(std::string(text.substr(i, length - 1)) + '{',
+                                 r.target, names, where(i), {opened, false});
+        opened = false;
+        ++next;
+        stepBack(reach, last, true);
+        covered = true;
+        i = last - 1;
+        break;
+      }
       bytes += referenceSource(text.substr(i, overlaps ? length - 1 : length),
                                r.target, names, where(i), {opened, overlaps});
       opened = overlaps;
@@ -382,8 +417,16 @@ void TEscapedText::escapeByRules(std::string_view text, std::size_t first,
         i += length - 2;
       } else {
         i += length - 1;
-        // The scan takes a final "{" up again: a doubled one keeps it.
-        if (text[i] == '{') {
+        // The scan takes a final "{" up again: a doubled one keeps it, or
+        // steps back that end at it.
+        const TChain after =
+            fromPastTexts && text[i] == '{' && next < references.size()
+                ? chainAt(next)
+                : TChain{};
+        if (after.steps > 0 && after.ending == TChainEnd::literal &&
+            after.start == i) {
+          stepBack(after, i, true);
+        } else if (text[i] == '{') {
           bytes += '{';
           passedOver = i + 1;
         }

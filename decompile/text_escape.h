@@ -111,9 +111,12 @@ class TEscapedText {
  private:
   static constexpr std::uint32_t none = TSourcePlaces::none;
 
+  // With `fromPastTexts`, also steps back from past the end of a
+  // reference's text that end at its final "{" or take it up.
   void escapeByRules(std::string_view text, std::size_t first,
                      std::span<const TReference> references,
-                     const TTargetNames& names, std::int64_t base);
+                     const TTargetNames& names, std::int64_t base,
+                     bool fromPastTexts);
   bool escapeBySearch(std::string_view text, std::size_t first,
                       std::span<const TReference> references,
                       const TTargetNames& names);
