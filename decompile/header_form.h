@@ -31,3 +31,9 @@ std::string headerFor(const std::vector<TNamedContext>& sorted,
                       std::int64_t& counter,
                       const std::vector<TNamedContext>& following,
                       int endOn = -1);
+
+// The length of that line, without writing it.
+std::size_t headerLength(const std::vector<TNamedContext>& sorted,
+                         std::int64_t& counter,
+                         const std::vector<TNamedContext>& following,
+                         int endOn = -1);

@@ -179,11 +179,11 @@ bool TNamePlan::packNames(bool shortestStays, bool hopeful) {
   const auto length = [&](const std::vector<TNamedContext>& names) {
     effort += (names.size() + 1) * (names.size() + 1) * (hopeful ? 2 : 1);
     std::int64_t unknown = -2;
-    std::size_t shortest = headerFor(names, unknown, none).size();
+    std::size_t shortest = headerLength(names, unknown, none);
     for (const TNamedContext& name : names) {
       if (!hopeful) break;
       std::int64_t given = name.context - 1;
-      shortest = std::min(shortest, headerFor(names, given, none).size());
+      shortest = std::min(shortest, headerLength(names, given, none));
     }
     return shortest;
   };
@@ -272,11 +272,11 @@ bool TNamePlan::fitHeaders(bool later) {
     std::int64_t running = before[start];
     for (; t < placed.size(); ++t) {
       before[t] = running;
-      if (header(t, running).size() > headerLineLimit) break;
+      if (headerSize(t, running) > headerLineLimit) break;
     }
     if (t == placed.size()) return true;
     std::int64_t scratch = before[t];
-    std::size_t shortest = header(t, scratch).size();
+    std::size_t shortest = headerSize(t, scratch);
     // A name that leaves `from` for `to`, or with `swap`, one there of its
     // number that comes back in its place.
     constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -296,7 +296,7 @@ bool TNamePlan::fitHeaders(bool later) {
       std::size_t length = 0;
       for (std::size_t i = std::min(move.to, move.from);
            i <= std::max(move.to, t); ++i) {
-        const std::size_t size = header(i, c).size();
+        const std::size_t size = headerSize(i, c);
         if (i == t)
           length = size;
         else if (size > headerLineLimit)
@@ -372,20 +372,26 @@ std::vector<TNamedContext> TNamePlan::namesFor(std::int32_t offset) {
   return placed[static_cast<std::size_t>(it - records.begin())];
 }
 
-std::string TNamePlan::header(std::size_t topic, std::int64_t& c) const {
+const std::vector<TNamedContext>& TNamePlan::following(
+    std::size_t topic) const {
   static const std::vector<TNamedContext> none;
   const std::size_t names = placed[topic].size();
   effort += names * names + 1;
-  return headerFor(placed[topic], c,
-                   topic + 1 < placed.size() ? placed[topic + 1] : none,
-                   ends.empty() ? -1 : ends[topic]);
+  return topic + 1 < placed.size() ? placed[topic + 1] : none;
+}
+
+std::size_t TNamePlan::headerSize(std::size_t topic, std::int64_t& c) const {
+  const std::vector<TNamedContext>& next = following(topic);
+  return headerLength(placed[topic], c, next, ends.empty() ? -1 : ends[topic]);
 }
 
 std::string TNamePlan::headerLine(std::int32_t offset) {
   const auto it = std::lower_bound(records.begin(), records.end(), offset);
   if (it == records.end() || *it != offset) return {};
+  const auto topic = static_cast<std::size_t>(it - records.begin());
+  const std::vector<TNamedContext>& next = following(topic);
   std::string line =
-      header(static_cast<std::size_t>(it - records.begin()), counter);
+      headerFor(placed[topic], counter, next, ends.empty() ? -1 : ends[topic]);
   if (line.size() > headerLineLimit)
     throw std::runtime_error("its names do not fit on one header line");
   return line;

@@ -102,7 +102,10 @@ class TNamePlan : public TTargetNames {
                                           std::set<int>& sparesGiven);
   bool movable(std::size_t topic, const TNamedContext& name) const;
   std::size_t reachingTopic(int context) const;
-  std::string header(std::size_t topic, std::int64_t& c) const;
+  // The names of the topic after, for the header of this one, which counts
+  // as work.
+  const std::vector<TNamedContext>& following(std::size_t topic) const;
+  std::size_t headerSize(std::size_t topic, std::int64_t& c) const;
   bool fitHeaders(bool later);
   bool packNames(bool shortestStays, bool hopeful);
 };

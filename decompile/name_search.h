@@ -19,7 +19,11 @@ struct TNumberNames {
 // number, which keeps one of them. Tried topic by topic from the first,
 // with the number the headers before hand on, so a tight fit that only one
 // order of names allows is found too; for a few dozen names at most, and
-// within a bounded number of tries. `placed` gets the names of each topic
+// within a bounded number of tries. Where that finds none, a second search
+// moves as few names as it can, each round allowing one more: the fits
+// that need a long name alone on a header, its number handed on by the
+// one before, lie a few moves from where the index puts the names.
+// `placed` gets the names of each topic
 // (in headerOrder) and `ends` the number each header ends on (headerFor's
 // endOn). False when none turns up; both are then left as they were.
 bool searchPlacement(const std::vector<TNumberNames>& numbers,
