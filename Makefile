@@ -52,10 +52,11 @@ test-sanitize:
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/leak_suppressions.txt ctest --output-on-failure -j $(JOBS)
 
 # The tests of code that runs on several threads (the suites named *Threads,
-# the write-behind thread, the parallel name scan), and the programs that
-# hold them: only these are built and run under ThreadSanitizer.
-THREAD_TESTS := Threads\.|WriteBehindTest\.|ParallelNameScan\.|CompileHelp\.
-THREAD_TEST_PROGRAMS := helpfile_tests objstream_tests translate_tests
+# the write-behind thread, the parallel name scan, the viewer's ordered work
+# and what runs on it: the JSON dump and the web export), and the programs
+# that hold them: only these are built and run under ThreadSanitizer.
+THREAD_TESTS := Threads\.|WriteBehindTest\.|ParallelNameScan\.|CompileHelp\.|OrderedWork\.|DumpMode\.JsonOnSeveralThreads|HtmlExport\.
+THREAD_TEST_PROGRAMS := helpfile_tests objstream_tests translate_tests viewer_tests
 
 test-thread:
 	$(CMAKE) -S . -B build/thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORU_WERROR=$(WERROR) -DKORU_SANITIZE=thread
