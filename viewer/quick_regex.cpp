@@ -71,6 +71,8 @@ class TTranslator {
     return out_;
   }
 
+  bool looksAhead() const { return looksAhead_; }
+
  private:
   struct TGroup {
     std::size_t start;  // in out_
@@ -260,7 +262,10 @@ class TTranslator {
     } else {
       emit(U"(");
     }
-    if (lookahead) ++lookaheads_;
+    if (lookahead) {
+      ++lookaheads_;
+      looksAhead_ = true;
+    }
     groups_.push_back({start, lookahead});
   }
 
@@ -275,6 +280,9 @@ class TTranslator {
     emit(U")");
     if (group.lookahead) {
       --lookaheads_;
+      // Where std::regex looks again for a non-empty match at the place of
+      // an empty one, it asks a lookahead for a non-empty match as well.
+      if (group.nullable || group.alternativeNullable) ok_ = false;
       beginAtom(true);  // an assertion: no quantifier may follow
       return;
     }
@@ -479,6 +487,7 @@ class TTranslator {
   std::size_t atom_ = none;  // where its atom begins in out_
   bool lastWasSet_ = false;  // in brackets: the item before was a class
   int lookaheads_ = 0;
+  bool looksAhead_ = false;
   bool backReference_ = false;
   bool repeatedGroup_ = false;
 };
@@ -520,16 +529,20 @@ TQuickRegex::TQuickRegex(std::unique_ptr<TCompiled> compiled)
 TQuickRegex::~TQuickRegex() = default;
 
 std::unique_ptr<TQuickRegex> TQuickRegex::of(std::u32string_view pattern) {
-  const std::optional<TUnits> translated = TTranslator(pattern).run();
+  TTranslator translator(pattern);
+  const std::optional<TUnits> translated = translator.run();
   if (!translated) return nullptr;
   auto compiled = std::make_unique<TCompiled>();
   int error = 0;
   PCRE2_SIZE where = 0;
   // "$" only at the very end and "[]" a class of nothing, as in ECMAScript;
   // a back-reference to a group that took no part matches nothing.
-  constexpr std::uint32_t options = PCRE2_DOLLAR_ENDONLY |
-                                    PCRE2_ALLOW_EMPTY_CLASS |
-                                    PCRE2_MATCH_UNSET_BACKREF;
+  std::uint32_t options = PCRE2_DOLLAR_ENDONLY | PCRE2_ALLOW_EMPTY_CLASS |
+                          PCRE2_MATCH_UNSET_BACKREF;
+  // PCRE2 before 10.45 may wrongly take the first or last character of a
+  // match from a lookahead, and find nothing for "(?=b)(a?b)" in "b";
+  // without its look ahead of the match it does not.
+  if (translator.looksAhead()) options |= PCRE2_NO_START_OPTIMIZE;
   compiled->code = pcre2_compile(translated->data(), translated->size(),
                                  options, &error, &where, nullptr);
   if (compiled->code == nullptr) return nullptr;

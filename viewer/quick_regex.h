@@ -11,8 +11,9 @@
 // U+2029, and \w, \s, \d and the [:classes:] are ASCII), and is carried
 // over only where every construct means the same to both engines: a pattern
 // with a collating element, an equivalence class, a quantified part that
-// can match nothing, a back-reference beside a quantified group, or a look
-// at what lies before inside a lookahead gets no quick form.
+// can match nothing, a lookahead that can match nothing, a back-reference
+// beside a quantified group, or a look at what lies before inside a
+// lookahead gets no quick form.
 class TQuickRegex {
  public:
   // The quick form of a pattern that std::wregex accepts, or null.

@@ -51,6 +51,7 @@ TEST(QuickRegex, AnswersAsTheStandardLibraryDoes) {
       U"\\t|\\n",   U"[\\]\\-]",      U"\\0",
       U"e.",        U"\u00e9\\w",     U"[\u00e0-\u00ff]",
       U"\\b\u00e9", U"a{0}b",         U"[.]",
+      U"(?=a)\\w",  U"(?=b)(a?b)",
       U"(",  // not reached: std::regex refuses it first
   };
   const std::u32string texts[] = {
@@ -93,7 +94,8 @@ TEST(QuickRegex, AnswersAsTheStandardLibraryDoes) {
 TEST(QuickRegex, LeavesOutWhatWouldMeanSomethingElse) {
   for (const std::u32string pattern :
        {U"[[.a.]]", U"[[=a=]]", U"(a|)*", U"(a*)+b", U"\\1*", U"a**",
-        U"(a)+\\1", U"x(?=\\by)", U"x(?=^y)"}) {
+        U"(a)+\\1", U"x(?=\\by)", U"x(?=^y)", U"a(?!b*)", U"(?=(?!b?)a)",
+        U"a(?=b|)"}) {
     EXPECT_EQ(TQuickRegex::of(pattern), nullptr) << narrow(pattern);
   }
 }
