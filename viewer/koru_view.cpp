@@ -47,9 +47,7 @@ int runMode(const TViewOptions& options) {
   }
 }
 
-}  // namespace
-
-int runKoruView(const std::vector<std::string>& args) {
+int runModes(const std::vector<std::string>& args) {
   try {
     const TViewOptions options = parseViewOptions(args);
     if (options.mode == TViewMode::help) {
@@ -81,4 +79,17 @@ int runKoruView(const std::vector<std::string>& args) {
     say(e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int runKoruView(const std::vector<std::string>& args) {
+  const int status = runModes(args);
+  // Text that never reached its reader (a full disk, a closed pipe whose
+  // signal is ignored) is no success.
+  if (status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    say("standard output cannot be written");
+    return 1;
+  }
+  return status;
 }
