@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testkit/sanitized.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -151,16 +152,6 @@ TEST_F(CompilationRun, ARefusedWriteEndsTheRunWhereItWasMade) {
     std::filesystem::remove(dir.file("full.HLP"));
   }
 }
-
-// A sanitized binary reserves far more address space than the limit below.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORU_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORU_SANITIZED 1
-#endif
 
 #ifndef KORU_SANITIZED
 // The memory limit is derived from measured runs, so that the test holds

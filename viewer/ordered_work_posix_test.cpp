@@ -6,18 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "testkit/sanitized.h"
 #include "testkit/testkit.h"
 #include "viewer/ordered_work.h"
-
-// A sanitized binary reserves far more address space than the limit below.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORU_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORU_SANITIZED 1
-#endif
 
 namespace {
 
